@@ -1,0 +1,235 @@
+#include "util.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int EXIT_FAILED = 1;
+constexpr char EOF_TEXT[] = "unexpected EOF\n";
+
+// Writes the "file:line:func:what: " prefix and pushes it out before the
+// system's text follows. errno is kept across the writes so that the text
+// describes the failure being reported, not a failed flush.
+int write_prefix(const char *file, int line, const char *func, const char *what)
+{
+    int saved = errno;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s:%d:%s:%s: ", file, line, func, what);
+    std::fflush(stderr);
+    return saved;
+}
+
+} // namespace
+
+void report_msg(const char *file, int line, const char *func, const char *message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s:%d:%s: %s\n", file, line, func, message);
+    std::exit(EXIT_FAILED);
+}
+
+void report_sys(const char *file, int line, const char *func, const char *what)
+{
+    errno = write_prefix(file, line, func, what);
+    std::perror(nullptr);
+    std::exit(EXIT_FAILED);
+}
+
+void report_stream(const char *file, int line, const char *func, std::FILE *stream,
+                   const char *op)
+{
+    int saved = write_prefix(file, line, func, op);
+    if (std::feof(stream)) {
+        std::fwrite(EOF_TEXT, 1, sizeof EOF_TEXT - 1, stderr);
+    } else {
+        errno = saved;
+        std::perror(op);
+    }
+    std::exit(EXIT_FAILED);
+}
+
+int decode_16_be(const std::uint8_t *src)
+{
+    return (src[0] << 8) | src[1];
+}
+
+int decode_16_le(const std::uint8_t *src)
+{
+    return (src[1] << 8) | src[0];
+}
+
+std::uint32_t decode_32_be(const std::uint8_t *src)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | src[i];
+    return value;
+}
+
+std::uint32_t decode_32_le(const std::uint8_t *src)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | src[i];
+    return value;
+}
+
+std::uint64_t decode_64_be(const std::uint8_t *src)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | src[i];
+    return value;
+}
+
+void encode_16_be(std::uint16_t value, std::uint8_t *dst)
+{
+    dst[1] = static_cast<std::uint8_t>(value & 0xFFu);
+    dst[0] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void encode_16_le(std::uint16_t value, std::uint8_t *dst)
+{
+    dst[0] = static_cast<std::uint8_t>(value & 0xFFu);
+    dst[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void encode_32_be(std::uint32_t value, std::uint8_t *dst)
+{
+    for (int i = 3; i >= 0; --i) {
+        dst[i] = static_cast<std::uint8_t>(value & 0xFFu);
+        value >>= 8;
+    }
+}
+
+void encode_32_le(std::uint32_t value, std::uint8_t *dst)
+{
+    for (int i = 0; i < 4; ++i) {
+        dst[i] = static_cast<std::uint8_t>(value & 0xFFu);
+        value >>= 8;
+    }
+}
+
+int get_byte(std::FILE *stream)
+{
+    std::uint8_t buf[1];
+    if (std::fread(buf, 1, sizeof buf, stream) != sizeof buf)
+        fail_stream(stream, "fread");
+    return buf[0];
+}
+
+int get_16_be(std::FILE *stream)
+{
+    std::uint8_t buf[2];
+    if (std::fread(buf, 1, sizeof buf, stream) != sizeof buf)
+        fail_stream(stream, "fread");
+    return decode_16_be(buf);
+}
+
+int get_16_le(std::FILE *stream)
+{
+    std::uint8_t buf[2];
+    if (std::fread(buf, 1, sizeof buf, stream) != sizeof buf)
+        fail_stream(stream, "fread");
+    return decode_16_le(buf);
+}
+
+std::uint32_t get_32_be(std::FILE *stream)
+{
+    std::uint8_t buf[4];
+    if (std::fread(buf, 1, sizeof buf, stream) != sizeof buf)
+        fail_stream(stream, "fread");
+    return decode_32_be(buf);
+}
+
+std::uint32_t get_32_le(std::FILE *stream)
+{
+    std::uint8_t buf[4];
+    if (std::fread(buf, 1, sizeof buf, stream) != sizeof buf)
+        fail_stream(stream, "fread");
+    return decode_32_le(buf);
+}
+
+std::uint64_t get_64_be(std::FILE *stream)
+{
+    std::uint8_t buf[8];
+    if (std::fread(buf, 1, sizeof buf, stream) != sizeof buf)
+        fail_stream(stream, "fread");
+    return decode_64_be(buf);
+}
+
+void get_bytes(std::FILE *stream, void *buffer, std::int32_t length)
+{
+    // A negative count would become a huge size_t and overrun the buffer.
+    if (length < 0)
+        fail_msg("negative length");
+    auto want = static_cast<std::size_t>(length);
+    if (std::fread(buffer, 1, want, stream) != want)
+        fail_stream(stream, "fread");
+}
+
+int get_byte_seek(std::int32_t file_offset, std::FILE *stream)
+{
+    if (std::fseek(stream, file_offset, SEEK_SET) != 0)
+        fail_sys("fseek");
+    return get_byte(stream);
+}
+
+int get_16_be_seek(std::int32_t file_offset, std::FILE *stream)
+{
+    if (std::fseek(stream, file_offset, SEEK_SET) != 0)
+        fail_sys("fseek");
+    return get_16_be(stream);
+}
+
+int get_16_le_seek(std::int32_t file_offset, std::FILE *stream)
+{
+    if (std::fseek(stream, file_offset, SEEK_SET) != 0)
+        fail_sys("fseek");
+    return get_16_le(stream);
+}
+
+std::uint32_t get_32_be_seek(std::int32_t file_offset, std::FILE *stream)
+{
+    if (std::fseek(stream, file_offset, SEEK_SET) != 0)
+        fail_sys("fseek");
+    return get_32_be(stream);
+}
+
+std::uint32_t get_32_le_seek(std::int32_t file_offset, std::FILE *stream)
+{
+    if (std::fseek(stream, file_offset, SEEK_SET) != 0)
+        fail_sys("fseek");
+    return get_32_le(stream);
+}
+
+std::uint64_t get_64_be_seek(std::int32_t file_offset, std::FILE *stream)
+{
+    if (std::fseek(stream, file_offset, SEEK_SET) != 0)
+        fail_sys("fseek");
+    return get_64_be(stream);
+}
+
+void get_bytes_seek(std::int32_t file_offset, std::FILE *stream, void *buffer,
+                    std::int32_t length)
+{
+    if (std::fseek(stream, file_offset, SEEK_SET) != 0)
+        fail_sys("fseek");
+    get_bytes(stream, buffer, length);
+}
+
+std::int32_t get_file_size(std::FILE *stream)
+{
+    if (std::fseek(stream, 0, SEEK_END) != 0)
+        fail_sys("fseek");
+    long size = std::ftell(stream);
+    if (size == -1)
+        fail_sys("ftell");
+    // Offsets are 32-bit: a longer stream would wrap every position in it.
+    if (size > INT32_MAX)
+        fail_msg("stream too large");
+    return static_cast<std::int32_t>(size);
+}

@@ -1,0 +1,86 @@
+// Failure reports, byte-order codecs and checked positioned reads.
+//
+// Every reader here either delivers exactly the bytes asked for or ends the
+// process with one diagnostic line on stderr and exit status 1, so callers
+// never test the outcome of a read or a seek. File offsets and sizes are
+// signed 32-bit: the module is built for streams shorter than 2^31 bytes.
+#ifndef MARKPEEK_UTIL_HPP
+#define MARKPEEK_UTIL_HPP
+
+#include <cstdint>
+#include <cstdio>
+
+// The bare name of a source file, without its directory, worked out while
+// compiling so that diagnostics read the same whatever path the build used.
+consteval const char *source_base_name(const char *path)
+{
+    const char *base = path;
+    for (const char *p = path; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    }
+    return base;
+}
+
+// The three report forms. Each flushes stdout first, writes one line to
+// stderr that starts "file:line:function:" and exits with status 1. Use them
+// through the fail_* macros below, which supply the report site.
+
+// Writes "file:line:func: message".
+[[noreturn]] void report_msg(const char *file, int line, const char *func,
+                             const char *message);
+// Writes "file:line:func:what: " and the system's text for errno.
+[[noreturn]] void report_sys(const char *file, int line, const char *func,
+                             const char *what);
+// Writes "file:line:func:op: " and then "unexpected EOF" when the stream is
+// at end of file, or else "op: " and the system's text for errno.
+[[noreturn]] void report_stream(const char *file, int line, const char *func,
+                                std::FILE *stream, const char *op);
+
+#define fail_msg(message)                                                      \
+    report_msg(source_base_name(__FILE__), __LINE__, __func__, (message))
+#define fail_sys(what)                                                         \
+    report_sys(source_base_name(__FILE__), __LINE__, __func__, (what))
+#define fail_stream(stream, op)                                                \
+    report_stream(source_base_name(__FILE__), __LINE__, __func__, (stream), (op))
+
+// Decoders read their width from src; 16-bit results are never negative.
+int decode_16_be(const std::uint8_t *src);
+int decode_16_le(const std::uint8_t *src);
+std::uint32_t decode_32_be(const std::uint8_t *src);
+std::uint32_t decode_32_le(const std::uint8_t *src);
+std::uint64_t decode_64_be(const std::uint8_t *src);
+
+// Encoders write exactly their width to dst.
+void encode_16_be(std::uint16_t value, std::uint8_t *dst);
+void encode_16_le(std::uint16_t value, std::uint8_t *dst);
+void encode_32_be(std::uint32_t value, std::uint8_t *dst);
+void encode_32_le(std::uint32_t value, std::uint8_t *dst);
+
+// Plain readers take one field at the stream's current position and leave
+// the stream just past it. A short read ends the process ("fread").
+int get_byte(std::FILE *stream);
+int get_16_be(std::FILE *stream);
+int get_16_le(std::FILE *stream);
+std::uint32_t get_32_be(std::FILE *stream);
+std::uint32_t get_32_le(std::FILE *stream);
+std::uint64_t get_64_be(std::FILE *stream);
+// Fills buffer with exactly length bytes; a length of 0 reads nothing.
+void get_bytes(std::FILE *stream, void *buffer, std::int32_t length);
+
+// The _seek twins first seek to file_offset from the start of the stream
+// (a failed seek ends the process, "fseek"), then read as their plain twin.
+int get_byte_seek(std::int32_t file_offset, std::FILE *stream);
+int get_16_be_seek(std::int32_t file_offset, std::FILE *stream);
+int get_16_le_seek(std::int32_t file_offset, std::FILE *stream);
+std::uint32_t get_32_be_seek(std::int32_t file_offset, std::FILE *stream);
+std::uint32_t get_32_le_seek(std::int32_t file_offset, std::FILE *stream);
+std::uint64_t get_64_be_seek(std::int32_t file_offset, std::FILE *stream);
+void get_bytes_seek(std::int32_t file_offset, std::FILE *stream, void *buffer,
+                    std::int32_t length);
+
+// Returns the stream's size in bytes and leaves it positioned at its end.
+// A stream of 2^31 bytes or more ends the process ("stream too large").
+std::int32_t get_file_size(std::FILE *stream);
+
+#endif

@@ -1,0 +1,133 @@
+#include "riff_writer.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+bytes le16(std::uint16_t value)
+{
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+}
+
+bytes le32(std::uint32_t value)
+{
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+bytes fourcc(const char *code)
+{
+    std::string s(code);
+    if (s.size() != 4)
+        throw std::invalid_argument("a four-character code needs four characters");
+    return text(s);
+}
+
+bytes text(const std::string &s)
+{
+    return bytes(s.begin(), s.end());
+}
+
+void append(bytes &out, const bytes &part)
+{
+    out.insert(out.end(), part.begin(), part.end());
+}
+
+bytes cat(std::initializer_list<bytes> parts)
+{
+    bytes out;
+    for (const bytes &part : parts)
+        append(out, part);
+    return out;
+}
+
+bytes chunk_header(const char *id, std::uint32_t size)
+{
+    return cat({fourcc(id), le32(size)});
+}
+
+bytes chunk(const char *id, const bytes &data)
+{
+    bytes out = cat({chunk_header(id, static_cast<std::uint32_t>(data.size())), data});
+    if (data.size() % 2 != 0)
+        out.push_back(0);
+    return out;
+}
+
+bytes riff_header(std::uint32_t form_size, const char *type)
+{
+    return cat({fourcc("RIFF"), le32(form_size), fourcc(type)});
+}
+
+bytes riff(const bytes &body, const char *type)
+{
+    return cat({riff_header(static_cast<std::uint32_t>(4 + body.size()), type), body});
+}
+
+bytes fmt_pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits)
+{
+    const auto block_align = static_cast<std::uint16_t>(channels * (bits / 8));
+    return cat({le16(1), le16(channels), le32(rate), le32(rate * block_align),
+                le16(block_align), le16(bits)});
+}
+
+bytes cue_counted(std::uint32_t count, const std::vector<cue_point> &points)
+{
+    bytes out = le32(count);
+    for (const cue_point &p : points) {
+        append(out, cat({le32(p.id), le32(p.position), fourcc("data"), le32(0), le32(0),
+                         le32(p.sample_offset)}));
+    }
+    return out;
+}
+
+bytes cue(const std::vector<cue_point> &points)
+{
+    return cue_counted(static_cast<std::uint32_t>(points.size()), points);
+}
+
+bytes worked_layout()
+{
+    return riff(cat({chunk("fmt ", fmt_pcm(1, 8000, 16)), chunk("cue ", cue({{1, 0, 0}})),
+                     chunk("data", bytes(4, 0))}));
+}
+
+bytes markers_wav()
+{
+    constexpr std::uint32_t rate = 22050;
+    constexpr std::uint32_t frames = rate / 2;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double amplitude = 3277; // about -20 dBFS
+
+    bytes samples;
+    for (std::uint32_t n = 0; n < frames; ++n) {
+        auto v = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * pi * 440 * n / rate)));
+        append(samples, le16(static_cast<std::uint16_t>(v)));
+    }
+
+    // Cue points at the start and at each eighth of a second.
+    const std::vector<cue_point> points = {
+        {1, 0, 0}, {2, 2756, 2756}, {3, 5512, 5512}, {4, 8268, 8268}};
+    const char *labels[] = {"Start", "Verse", "Chorus", "Outro"};
+
+    bytes adtl = fourcc("adtl");
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        bytes name = text(labels[i]);
+        name.push_back(0);
+        append(adtl, chunk("labl", cat({le32(points[i].id), name})));
+    }
+
+    return riff(cat({chunk("fmt ", fmt_pcm(1, rate, 16)), chunk("data", samples),
+                     chunk("cue ", cue(points)), chunk("LIST", adtl)}));
+}
+
+void write_file(const std::string &path, const bytes &content)
+{
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        throw std::runtime_error("cannot create " + path);
+    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok)
+        throw std::runtime_error("cannot write " + path);
+}

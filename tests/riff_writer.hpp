@@ -1,0 +1,56 @@
+// A small writer of RIFF/WAVE bytes for test fixtures and the shipped
+// example. It encodes with its own shifts, independent of the code under
+// test, and can write headers whose sizes lie, for hostile files.
+#ifndef MARKPEEK_TESTS_RIFF_WRITER_HPP
+#define MARKPEEK_TESTS_RIFF_WRITER_HPP
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using bytes = std::vector<std::uint8_t>;
+
+bytes le16(std::uint16_t value);
+bytes le32(std::uint32_t value);
+// The four characters of code, which must be exactly four long.
+bytes fourcc(const char *code);
+// Raw bytes of text, without a terminating zero.
+bytes text(const std::string &s);
+bytes cat(std::initializer_list<bytes> parts);
+void append(bytes &out, const bytes &part);
+
+// A chunk header declaring size, with nothing after it.
+bytes chunk_header(const char *id, std::uint32_t size);
+// A whole chunk: header, data, and a pad byte when the data size is odd.
+bytes chunk(const char *id, const bytes &data);
+// A form header "RIFF", form_size, type.
+bytes riff_header(std::uint32_t form_size, const char *type = "WAVE");
+// A whole form whose size is exact for body.
+bytes riff(const bytes &body, const char *type = "WAVE");
+
+// Data of a PCM "fmt " chunk.
+bytes fmt_pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);
+
+struct cue_point {
+    std::uint32_t id;
+    std::uint32_t position;
+    std::uint32_t sample_offset;
+};
+// Data of a "cue " chunk whose count is declared rather than taken from points.
+bytes cue_counted(std::uint32_t count, const std::vector<cue_point> &points);
+// Data of a "cue " chunk holding points, each pointing into the "data" chunk.
+bytes cue(const std::vector<cue_point> &points);
+
+// The 84-byte layout: "fmt " of 16 bytes at 12, "cue " of 28 at 36 holding
+// one cue point (id 1, position 0), "data" of 4 at 72.
+bytes worked_layout();
+
+// The shipped example: half a second of a quiet 440 Hz tone, 22050 Hz
+// 16-bit mono PCM, with four labelled cue points after the data, laid out as
+// recorders and editors commonly write it.
+bytes markers_wav();
+
+void write_file(const std::string &path, const bytes &content);
+
+#endif

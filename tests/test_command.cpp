@@ -1,0 +1,203 @@
+// Runs the built markpeek on fixture files and checks stdout, stderr and the
+// exit status together.
+#include "test_support.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing::MatchesRegex;
+
+const bytes fmt = chunk("fmt ", fmt_pcm(1, 8000, 16));
+const bytes data = chunk("data", bytes(4, 0));
+const bytes list = chunk("LIST", cat({fourcc("INFO"), chunk("INAM", text("take 1"))}));
+const bytes two_points = cue({{1, 0, 0}, {2, 512, 512}});
+const bytes worked = worked_layout();
+
+bytes wav_with_cue(const bytes &cue_data)
+{
+    return riff(cat({fmt, chunk("cue ", cue_data), data}));
+}
+
+struct command_case {
+    const char *name;
+    std::vector<std::string> args; // "@" stands for the fixture, "@dir" for a directory
+    bytes content;
+    std::string out;
+    const char *err_file; // null when the run must succeed with nothing on stderr
+    const char *err_func;
+    std::string err_tail;
+};
+
+const std::string no_such_file = std::string(":open of input failed: ") + std::strerror(ENOENT);
+const std::string too_few = ": cue chunk holds fewer cue points than its count";
+
+const command_case command_cases[] = {
+    // Cue points listed.
+    {"WorkedLayout", {"@"}, worked_layout(), "1: 0\n", nullptr, "", ""},
+    {"CountZero", {"@"}, wav_with_cue(cue({})), "", nullptr, "", ""},
+    {"TwoPoints", {"@"}, wav_with_cue(two_points), "1: 0\n2: 512\n", nullptr, "", ""},
+    {"SignedValues", {"@"}, wav_with_cue(cue({{0xFFFFFFFF, 0x80000000, 0}, {0x7FFFFFFF, 0xFFFFFFFF, 0}})),
+     "-1: -2147483648\n2147483647: -1\n", nullptr, "", ""},
+    {"ListChunksAnyOrder", {"@"},
+     riff(cat({list, chunk("cue ", two_points), list, data, list, fmt, list})), "1: 0\n2: 512\n",
+     nullptr, "", ""},
+    {"OddChunkAndPadByte", {"@"},
+     riff(cat({fmt, chunk("fact", bytes(5, 9)), chunk("cue ", two_points), data})),
+     "1: 0\n2: 512\n", nullptr, "", ""},
+    {"FinalPadByteMissing", {"@"},
+     riff(cat({fmt, chunk("cue ", two_points), chunk_header("data", 3), bytes(3, 0)})),
+     "1: 0\n2: 512\n", nullptr, "", ""},
+    {"BytesAfterTheForm", {"@"}, cat({worked_layout(), bytes(16, 0xEE)}), "1: 0\n", nullptr, "", ""},
+    {"ChunkRoomForMoreThanCount", {"@"}, wav_with_cue(cue_counted(1, {{1, 0, 0}, {2, 5, 5}})),
+     "1: 0\n", nullptr, "", ""},
+    {"PartialPointBeyondCount", {"@"}, wav_with_cue(cat({cue({{1, 0, 0}}), bytes(10, 0)})), "1: 0\n",
+     nullptr, "", ""},
+
+    // The command line and the file system.
+    {"NoArgument", {}, {}, "", "markpeek.cpp", "main", ": usage: markpeek infile.wav"},
+    {"TwoArguments", {"@", "@"}, worked_layout(), "", "markpeek.cpp", "main",
+     ": usage: markpeek infile.wav"},
+    {"MissingFile", {"/nonexistent/take.wav"}, {}, "", "markpeek.cpp", "main", no_such_file},
+    {"HyphenIsAPath", {"-h"}, {}, "", "markpeek.cpp", "main", no_such_file},
+    {"Directory", {"@dir"}, {}, "", "util.cpp", "get_32_be",
+     std::string(":fread: fread: ") + std::strerror(EISDIR)},
+
+    // The form.
+    {"EmptyFile", {"@"}, {}, "", "util.cpp", "get_32_be", ":fread: unexpected EOF"},
+    {"NotRiff", {"@"}, cat({text("RIFX"), bytes(80, 0)}), "", "parseriff.cpp", "check_riff_wave",
+     ": not RIFF"},
+    {"NotWave", {"@"}, riff(chunk("avih", bytes(8, 0)), "AVI "), "", "parseriff.cpp",
+     "check_riff_wave", ": RIFF is not WAVE"},
+    {"Truncated", {"@"}, bytes(worked.begin(), worked.end() - 1), "",
+     "parseriff.cpp", "check_riff_wave", ": RIFF truncated"},
+    {"FormSizeBelowFour", {"@"}, riff_header(2), "", "parseriff.cpp", "find_chunks", ": bad range"},
+
+    // The chunks.
+    {"NoChunks", {"@"}, riff_header(4), "", "markpeek.cpp", "main", ": RIFF parse failed"},
+    {"NoDataChunk", {"@"}, riff(cat({fmt, chunk("cue ", two_points)})), "", "markpeek.cpp", "main",
+     ": RIFF parse failed"},
+    {"NoFmtChunk", {"@"}, riff(cat({chunk("cue ", two_points), data})), "", "markpeek.cpp", "main",
+     ": RIFF parse failed"},
+    {"TwoCueChunks", {"@"}, riff(cat({fmt, chunk("cue ", two_points), data, chunk("cue ", cue({}))})),
+     "", "markpeek.cpp", "main", ": RIFF parse failed"},
+    {"ChunkPastTheForm", {"@"}, riff(cat({fmt, chunk("cue ", two_points), chunk_header("data", 0xFFFFFFF8)})),
+     "", "markpeek.cpp", "main", ": RIFF parse failed"},
+    {"BytesLeftAfterChunks", {"@"}, riff(cat({fmt, chunk("cue ", two_points), data, bytes(3, 0)})), "",
+     "markpeek.cpp", "main", ": RIFF parse failed"},
+    {"NoCueChunk", {"@"}, riff(cat({fmt, list, data})), "", "markpeek.cpp", "main",
+     ": RIFF does not have a cue chunk"},
+
+    // The cue chunk's own size bounds what is read.
+    {"CueChunkEmpty", {"@"}, wav_with_cue({}), "", "markpeek.cpp", "main", ": cue chunk too short"},
+    {"CueChunkEmptyAtEnd", {"@"}, riff(cat({fmt, data, chunk_header("cue ", 0)})), "",
+     "markpeek.cpp", "main", ": cue chunk too short"},
+    {"CueChunkThreeBytes", {"@"}, wav_with_cue(bytes(3, 0)), "", "markpeek.cpp", "main",
+     ": cue chunk too short"},
+    {"CountBeyondChunk", {"@"}, wav_with_cue(cue_counted(3, {{1, 0, 0}, {2, 512, 512}})),
+     "1: 0\n2: 512\n", "markpeek.cpp", "main", too_few},
+    {"CountTopBitSet", {"@"}, wav_with_cue(cue_counted(0x80000000, {{7, 70, 70}})), "7: 70\n",
+     "markpeek.cpp", "main", too_few},
+    {"CountWithPartialPoint", {"@"}, wav_with_cue(cat({cue_counted(2, {{1, 0, 0}}), bytes(20, 0)})),
+     "1: 0\n", "markpeek.cpp", "main", too_few},
+};
+
+void PrintTo(const command_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Command : public testing::TestWithParam<command_case> {};
+
+TEST_P(Command, OutputDiagnosticAndStatus)
+{
+    const command_case &c = GetParam();
+    std::vector<std::string> args;
+    for (const std::string &a : c.args) {
+        if (a == "@")
+            args.push_back(fixture(std::string(c.name) + ".wav", c.content));
+        else if (a == "@dir")
+            args.push_back(scratch_path(""));
+        else
+            args.push_back(a);
+    }
+    run_result r = run_markpeek(args);
+    EXPECT_EQ(r.out, c.out);
+    if (c.err_file == nullptr) {
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    } else {
+        EXPECT_THAT(r.err, MatchesRegex(diag_pattern(c.err_file, c.err_func, c.err_tail)));
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Command, testing::ValuesIn(command_cases),
+                         [](const testing::TestParamInfo<command_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CommandOrder, LinesComeBeforeTheDiagnostic)
+{
+    std::string path = fixture("order.wav", wav_with_cue(cue_counted(3, {{1, 0, 0}, {2, 512, 512}})));
+    run_result r = run_markpeek({path}, true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.out, MatchesRegex("1: 0\n2: 512\nmarkpeek\\.cpp:[0-9]+:main" + too_few + "\n"));
+}
+
+TEST(CommandOutput, FullDiskIsAnError)
+{
+    run_result r = run_markpeek({fixture("full.wav", worked_layout())}, false, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, MatchesRegex(diag_pattern("markpeek.cpp", "main",
+                                                 std::string(":write of output failed: ") +
+                                                     std::strerror(ENOSPC))));
+}
+
+TEST(CommandLimits, LargestFileLists)
+{
+    // 2^31 - 2 bytes, nearly all of it a sparse data chunk, with the cue
+    // chunk at the very end.
+    constexpr std::int64_t total = (std::int64_t{1} << 31) - 2;
+    const bytes cue_chunk = chunk("cue ", two_points);
+    const std::int64_t cue_at = total - static_cast<std::int64_t>(cue_chunk.size());
+    const bytes head = cat({riff_header(std::uint32_t(total - 8)), fmt,
+                            chunk_header("data", std::uint32_t(cue_at - 44))});
+    ASSERT_EQ(head.size(), 44u);
+    std::string path = sparse_fixture("largest.wav", total, {{0, head}, {cue_at, cue_chunk}});
+    run_result r = run_markpeek({path});
+    EXPECT_EQ(r.out, "1: 0\n2: 512\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(CommandLimits, FileOfTwoGibibytesIsRefused)
+{
+    std::string path = sparse_fixture("too-large.wav", std::int64_t{1} << 31,
+                                      {{0, riff_header(0x7FFFFFF0)}});
+    run_result r = run_markpeek({path});
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, MatchesRegex(diag_pattern("util.cpp", "get_file_size", ": stream too large")));
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Example, ListsItsCuePoints)
+{
+    run_result r = run_markpeek({MARKPEEK_SOURCE_DIR "/examples/markers.wav"});
+    EXPECT_EQ(r.out, "1: 0\n2: 2756\n3: 5512\n4: 8268\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Example, IsWhatTheGeneratorWrites)
+{
+    std::string shipped = read_text(MARKPEEK_SOURCE_DIR "/examples/markers.wav");
+    bytes made = markers_wav();
+    EXPECT_TRUE(shipped == std::string(made.begin(), made.end()))
+        << "regenerate with: make_example examples/markers.wav";
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+// Helpers shared by the tests: scratch files, the diagnostic pattern, and a
+// runner for the built command.
+#ifndef MARKPEEK_TESTS_TEST_SUPPORT_HPP
+#define MARKPEEK_TESTS_TEST_SUPPORT_HPP
+
+#include "riff_writer.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// A path named name inside this process's scratch directory.
+std::string scratch_path(const std::string &name);
+// Writes content to a scratch file and returns its path.
+std::string fixture(const std::string &name, const bytes &content);
+// A real temporary file holding content, open for reading at offset 0.
+std::FILE *open_bytes(const bytes &content);
+
+// A sparse scratch file of total_size bytes, zero but for content written at
+// the given offsets.
+struct placed_bytes {
+    std::int64_t offset;
+    bytes content;
+};
+std::string sparse_fixture(const std::string &name, std::int64_t total_size,
+                           const std::vector<placed_bytes> &parts);
+
+// A regular expression for exactly one diagnostic line "file:N:func<tail>\n",
+// any line number; tail is taken literally.
+std::string diag_pattern(const std::string &file, const std::string &func,
+                         const std::string &tail);
+
+std::string read_text(const std::string &path);
+
+struct run_result {
+    int status; // exit status, or -1 when the process did not exit normally
+    std::string out;
+    std::string err;
+};
+// Runs the built markpeek with args. With merged, stderr goes to the same
+// file as stdout and run_result.out holds both in the order written. A
+// non-empty stdout_path sends stdout there instead of capturing it.
+run_result run_markpeek(const std::vector<std::string> &args, bool merged = false,
+                        const std::string &stdout_path = "");
+
+#endif

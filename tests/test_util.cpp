@@ -1,0 +1,225 @@
+#include "test_support.hpp"
+#include "util.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using testing::ExitedWithCode;
+using testing::MatchesRegex;
+
+using decoder = std::uint64_t (*)(const std::uint8_t *);
+using reader = std::uint64_t (*)(std::FILE *);
+using seek_reader = std::uint64_t (*)(std::int32_t, std::FILE *);
+
+struct field_case {
+    const char *reader_name;
+    decoder decode; // null for get_byte, which has none
+    reader get;
+    seek_reader get_seek;
+    bytes in;
+    std::uint64_t want;
+};
+
+#define READERS(w)                                                                 \
+    "get_" #w, [](const std::uint8_t *p) { return std::uint64_t(decode_##w(p)); },   \
+        [](std::FILE *f) { return std::uint64_t(get_##w(f)); },                      \
+        [](std::int32_t o, std::FILE *f) { return std::uint64_t(get_##w##_seek(o, f)); }
+
+const field_case field_cases[] = {
+    {"get_byte", nullptr, [](std::FILE *f) { return std::uint64_t(get_byte(f)); },
+     [](std::int32_t o, std::FILE *f) { return std::uint64_t(get_byte_seek(o, f)); }, {0xFF}, 255},
+    {READERS(32_be), {0x52, 0x49, 0x46, 0x46}, 0x52494646},
+    {READERS(32_le), {0x52, 0x49, 0x46, 0x46}, 0x46464952},
+    {READERS(16_le), {0x34, 0x12}, 0x1234},
+    {READERS(16_be), {0x34, 0x12}, 0x3412},
+    {READERS(16_be), {0xFF, 0xFF}, 65535},
+    {READERS(16_le), {0xFF, 0xFF}, 65535},
+    {READERS(32_le), {0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFF},
+    {READERS(64_be), {0, 0, 0, 1, 0, 0, 0, 2}, 0x0000000100000002},
+    {READERS(64_be), {0x80, 0, 0, 0, 0, 0, 0, 0xFF}, 0x80000000000000FF},
+};
+
+// Fields are placed after three bytes of other data and before one more, so
+// an off-by-one in offset or width shows up in the value.
+bytes around(const bytes &field)
+{
+    return cat({{0xA1, 0xA2, 0xA3}, field, {0xA4}});
+}
+
+TEST(Fields, DecodeAndReadAtAnyPosition)
+{
+    for (const field_case &c : field_cases) {
+        SCOPED_TRACE(c.reader_name);
+        if (c.decode != nullptr) {
+            EXPECT_EQ(c.decode(c.in.data()), c.want);
+        }
+
+        std::FILE *f = open_bytes(around(c.in));
+        EXPECT_EQ(c.get_seek(3, f), c.want);
+        EXPECT_EQ(std::ftell(f), 3 + static_cast<long>(c.in.size()));
+        ASSERT_EQ(std::fseek(f, 3, SEEK_SET), 0);
+        EXPECT_EQ(c.get(f), c.want);
+        EXPECT_EQ(std::ftell(f), 3 + static_cast<long>(c.in.size()));
+        std::fclose(f);
+    }
+}
+
+TEST(Fields, ShortReadEndsUnderThePlainReadersName)
+{
+    for (const field_case &c : field_cases) {
+        SCOPED_TRACE(c.reader_name);
+        // One byte fewer than the field needs, starting at offset 1.
+        bytes content = cat({{0}, bytes(c.in.begin(), c.in.end() - 1)});
+        EXPECT_EXIT(c.get_seek(1, open_bytes(content)), ExitedWithCode(1),
+                    MatchesRegex(diag_pattern("util.cpp", c.reader_name, ":fread: unexpected EOF")));
+    }
+}
+
+TEST(Fields, SeekPastEndFailsOnlyAtTheRead)
+{
+    EXPECT_EXIT(get_16_le_seek(1000, open_bytes({1, 2})), ExitedWithCode(1),
+                MatchesRegex(diag_pattern("util.cpp", "get_16_le", ":fread: unexpected EOF")));
+}
+
+TEST(Fields, NegativeOffsetEndsInTheSeekTwin)
+{
+    std::string einval = std::strerror(EINVAL);
+    EXPECT_EXIT(get_32_be_seek(-1, open_bytes({1, 2, 3, 4})), ExitedWithCode(1),
+                MatchesRegex(diag_pattern("util.cpp", "get_32_be_seek", ":fseek: " + einval)));
+    EXPECT_EXIT(get_bytes_seek(-4, open_bytes({1}), nullptr, 0), ExitedWithCode(1),
+                MatchesRegex(diag_pattern("util.cpp", "get_bytes_seek", ":fseek: " + einval)));
+}
+
+TEST(Fields, ReadErrorNamesTheSystemReason)
+{
+    // A stream open only for writing cannot be read: the error indicator is
+    // set, not end of file, so the system's text follows the operation.
+    std::string ebadf = std::strerror(EBADF);
+    EXPECT_EXIT(get_byte(std::fopen("/dev/null", "wb")), ExitedWithCode(1),
+                MatchesRegex(diag_pattern("util.cpp", "get_byte", ":fread: fread: " + ebadf)));
+}
+
+TEST(Fields, ReasonSurvivesAFailingFlushOfStdout)
+{
+    // Reports flush stdout first; when that flush fails too, the text must
+    // still describe the read or seek that failed, not the flush.
+    auto with_full_stdout = [](auto fail) {
+        if (std::freopen("/dev/full", "w", stdout) == nullptr)
+            std::exit(99);
+        std::printf("pending line\n");
+        fail();
+    };
+    EXPECT_EXIT(with_full_stdout([] { get_byte(std::fopen("/dev/null", "wb")); }),
+                ExitedWithCode(1),
+                MatchesRegex(diag_pattern("util.cpp", "get_byte",
+                                          std::string(":fread: fread: ") + std::strerror(EBADF))));
+    EXPECT_EXIT(with_full_stdout([] { get_32_le_seek(-8, open_bytes({})); }), ExitedWithCode(1),
+                MatchesRegex(diag_pattern("util.cpp", "get_32_le_seek",
+                                          std::string(":fseek: ") + std::strerror(EINVAL))));
+}
+
+TEST(Fields, GetBytes)
+{
+    std::FILE *f = open_bytes({1, 2, 3, 4, 5});
+    std::uint8_t buf[3] = {0, 0, 0};
+    get_bytes_seek(1, f, buf, 3);
+    EXPECT_EQ(bytes(buf, buf + 3), (bytes{2, 3, 4}));
+    EXPECT_EQ(std::ftell(f), 4);
+
+    get_bytes_seek(5, f, nullptr, 0); // at the very end: nothing to read, no failure
+    EXPECT_EQ(std::ftell(f), 5);
+    std::fclose(f);
+
+    EXPECT_EXIT(get_bytes(open_bytes({1, 2}), buf, 3), ExitedWithCode(1),
+                MatchesRegex(diag_pattern("util.cpp", "get_bytes", ":fread: unexpected EOF")));
+    EXPECT_EXIT(get_bytes(open_bytes({1, 2}), buf, -1), ExitedWithCode(1),
+                MatchesRegex(diag_pattern("util.cpp", "get_bytes", ": negative length")));
+}
+
+TEST(Encoders, WriteExactlyTheirWidth)
+{
+    struct encode_case {
+        const char *name;
+        void (*encode)(std::uint32_t, std::uint8_t *);
+        std::uint32_t value;
+        bytes want;
+    };
+    const encode_case cases[] = {
+        {"encode_32_be", [](std::uint32_t v, std::uint8_t *d) { encode_32_be(v, d); }, 0x52494646,
+         {0x52, 0x49, 0x46, 0x46}},
+        {"encode_32_le", [](std::uint32_t v, std::uint8_t *d) { encode_32_le(v, d); }, 0x12345678,
+         {0x78, 0x56, 0x34, 0x12}},
+        {"encode_32_be", [](std::uint32_t v, std::uint8_t *d) { encode_32_be(v, d); }, 0xFFFFFFFE,
+         {0xFF, 0xFF, 0xFF, 0xFE}},
+        {"encode_16_le", [](std::uint32_t v, std::uint8_t *d) { encode_16_le(std::uint16_t(v), d); },
+         0x1234, {0x34, 0x12}},
+        {"encode_16_be", [](std::uint32_t v, std::uint8_t *d) { encode_16_be(std::uint16_t(v), d); },
+         0xFF01, {0xFF, 0x01}},
+    };
+    for (const encode_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes buf(6, 0xAA);
+        c.encode(c.value, buf.data());
+        bytes tail(buf.begin() + static_cast<long>(c.want.size()), buf.end());
+        EXPECT_EQ(bytes(buf.begin(), buf.begin() + static_cast<long>(c.want.size())), c.want);
+        EXPECT_EQ(tail, bytes(6 - c.want.size(), 0xAA));
+    }
+}
+
+TEST(FileSize, SizeAndPosition)
+{
+    std::FILE *empty = open_bytes({});
+    EXPECT_EQ(get_file_size(empty), 0);
+    std::fclose(empty);
+
+    std::FILE *f = open_bytes(bytes(10, 7));
+    EXPECT_EQ(get_file_size(f), 10);
+    EXPECT_EQ(std::ftell(f), 10);
+    std::fclose(f);
+}
+
+TEST(FileSize, LargestAndTooLarge)
+{
+    std::FILE *largest = std::fopen(sparse_fixture("max.bin", INT32_MAX, {}).c_str(), "rb");
+    EXPECT_EQ(get_file_size(largest), INT32_MAX);
+    std::fclose(largest);
+
+    std::string path = sparse_fixture("huge.bin", std::int64_t{1} << 31, {});
+    EXPECT_EXIT(get_file_size(std::fopen(path.c_str(), "rb")), ExitedWithCode(1),
+                MatchesRegex(diag_pattern("util.cpp", "get_file_size", ": stream too large")));
+}
+
+TEST(FileSize, UnseekableStream)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string espipe = std::strerror(ESPIPE);
+    EXPECT_EXIT(get_file_size(fdopen(fds[0], "rb")), ExitedWithCode(1),
+                MatchesRegex(diag_pattern("util.cpp", "get_file_size", ":fseek: " + espipe)));
+}
+
+TEST(Reports, MessageFormAfterPendingOutput)
+{
+    // The file field is the bare name of this source, whatever path the
+    // build gave the compiler, and a line still buffered on stdout comes out
+    // before the diagnostic. Both streams share one file to show the order.
+    std::string path = scratch_path("report.txt");
+    EXPECT_EXIT(
+        {
+            if (std::freopen(path.c_str(), "w", stdout) == nullptr)
+                std::exit(99);
+            dup2(fileno(stdout), 2);
+            std::printf("earlier output\n");
+            fail_msg("something precise");
+        },
+        ExitedWithCode(1), testing::_);
+    EXPECT_THAT(read_text(path),
+                MatchesRegex("earlier output\ntest_util\\.cpp:[0-9]+:TestBody: something precise\n"));
+}
+
+} // namespace
