@@ -9,6 +9,7 @@ namespace {
 
 constexpr int EXIT_FAILED = 1;
 constexpr char EOF_TEXT[] = "unexpected EOF\n";
+constexpr std::uint32_t DUMP_BLOCK_SIZE = 2048;
 
 // Writes the "file:line:func:what: " prefix and pushes it out before the
 // system's text follows. errno is kept across the writes so that the text
@@ -232,4 +233,32 @@ std::int32_t get_file_size(std::FILE *stream)
     if (size > INT32_MAX)
         fail_msg("stream too large");
     return static_cast<std::int32_t>(size);
+}
+
+std::uint8_t *get_whole_file(std::FILE *stream, std::int32_t *size_out)
+{
+    std::int32_t size = get_file_size(stream);
+    if (size_out != nullptr)
+        *size_out = size;
+    auto *buffer = static_cast<std::uint8_t *>(std::malloc(static_cast<std::size_t>(size)));
+    if (buffer == nullptr)
+        fail_sys("malloc");
+    get_bytes_seek(0, stream, buffer, size);
+    return buffer;
+}
+
+void dump(std::FILE *source, std::FILE *destination, std::int32_t file_offset,
+          std::uint32_t length)
+{
+    std::uint8_t block[DUMP_BLOCK_SIZE];
+    if (std::fseek(source, file_offset, SEEK_SET) != 0)
+        fail_sys("fseek");
+    while (length != 0) {
+        std::size_t n = length < DUMP_BLOCK_SIZE ? length : DUMP_BLOCK_SIZE;
+        if (std::fread(block, 1, n, source) != n)
+            fail_stream(source, "fread");
+        if (std::fwrite(block, 1, n, destination) != n)
+            fail_stream(destination, "fwrite");
+        length -= static_cast<std::uint32_t>(n);
+    }
 }

@@ -83,4 +83,15 @@ void get_bytes_seek(std::int32_t file_offset, std::FILE *stream, void *buffer,
 // A stream of 2^31 bytes or more ends the process ("stream too large").
 std::int32_t get_file_size(std::FILE *stream);
 
+// Reads the whole stream into a new heap buffer of exactly its size, which
+// the caller releases with free; the size is stored through size_out unless
+// it is null. The stream is left at its end.
+std::uint8_t *get_whole_file(std::FILE *stream, std::int32_t *size_out);
+
+// Copies length bytes from file_offset in source to destination's current
+// position, in blocks of at most 2048 bytes; a block read short is not
+// written. The destination is neither flushed nor closed.
+void dump(std::FILE *source, std::FILE *destination, std::int32_t file_offset,
+          std::uint32_t length);
+
 #endif
