@@ -126,7 +126,7 @@ void write_file(const std::string &path, const bytes &content)
     std::FILE *f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         throw std::runtime_error("cannot create " + path);
-    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    bool ok = content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
     ok = std::fclose(f) == 0 && ok;
     if (!ok)
         throw std::runtime_error("cannot write " + path);

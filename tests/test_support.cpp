@@ -4,12 +4,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -63,7 +59,8 @@ std::FILE *open_bytes(const bytes &content)
 {
     std::FILE *f = std::tmpfile();
     check(f != nullptr, "tmpfile");
-    check(std::fwrite(content.data(), 1, content.size(), f) == content.size(), "fwrite");
+    if (!content.empty())
+        check(std::fwrite(content.data(), 1, content.size(), f) == content.size(), "fwrite");
     check(std::fseek(f, 0, SEEK_SET) == 0, "fseek");
     return f;
 }
@@ -114,38 +111,5 @@ std::string read_text(const std::string &path)
 run_result run_markpeek(const std::vector<std::string> &args, bool merged,
                         const std::string &stdout_path)
 {
-    static int serial = 0;
-    std::string base = scratch_path("run" + std::to_string(++serial));
-    std::string out_path = stdout_path.empty() ? base + ".out" : stdout_path;
-    std::string err_path = base + ".err";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (merged)
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    else
-        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-    std::vector<std::string> argv_text = {MARKPEEK_BIN};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t pid;
-    int rc = posix_spawn(&pid, MARKPEEK_BIN, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    check(rc == 0, "posix_spawn");
-    int wstatus;
-    check(waitpid(pid, &wstatus, 0) == pid, "waitpid");
-
-    run_result r;
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    r.out = stdout_path.empty() ? read_text(out_path) : "";
-    r.err = merged ? "" : read_text(err_path);
-    return r;
+    return run_command(MARKPEEK_BIN, args, merged, stdout_path);
 }

@@ -4,6 +4,7 @@
 #define MARKPEEK_TESTS_TEST_SUPPORT_HPP
 
 #include "riff_writer.hpp"
+#include "run_command.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -33,11 +34,6 @@ std::string diag_pattern(const std::string &file, const std::string &func,
 
 std::string read_text(const std::string &path);
 
-struct run_result {
-    int status; // exit status, or -1 when the process did not exit normally
-    std::string out;
-    std::string err;
-};
 // Runs the built markpeek with args. With merged, stderr goes to the same
 // file as stdout and run_result.out holds both in the order written. A
 // non-empty stdout_path sends stdout there instead of capturing it.
