@@ -200,4 +200,26 @@ TEST(Example, IsWhatTheGeneratorWrites)
         << "regenerate with: make_example examples/markers.wav";
 }
 
+// Files written by independent software list exactly the cue points their
+// writers were given (tests/data/make.sh).
+TEST(RealWriters, ListWhatTheWriterPutIn)
+{
+    std::string many;
+    for (int i = 0; i < 2500; ++i)
+        many += std::to_string(i + 1) + ": " + std::to_string(i) + "\n";
+    const std::pair<const char *, std::string> files[] = {
+        {"libsndfile-three.wav", "1: 0\n2: 1600\n3: 3200\n"},
+        {"libsndfile-2500.wav", many},
+        {"wavefile-labelled.wav", "1: 1000\n2: 2000\n3: 3000\n"},
+        {"wavefile-chosen-ids.wav", "7: 0\n42: 4000\n-1: -2147483648\n"},
+    };
+    for (const auto &[name, want] : files) {
+        SCOPED_TRACE(name);
+        run_result r = run_markpeek({std::string(MARKPEEK_SOURCE_DIR "/tests/data/") + name});
+        EXPECT_EQ(r.out, want);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
 } // namespace

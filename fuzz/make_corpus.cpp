@@ -1,0 +1,42 @@
+// Writes the fuzzing seed corpus: make_corpus DIR
+#include "riff_writer.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <utility>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_corpus DIR\n");
+        return 1;
+    }
+    const bytes fmt = chunk("fmt ", fmt_pcm(1, 8000, 16));
+    const bytes data = chunk("data", bytes(6, 0));
+    const bytes two = cue({{1, 0, 0}, {2, 512, 512}});
+    const bytes labels = chunk(
+        "LIST", cat({fourcc("adtl"), chunk("labl", cat({le32(1), text("Start"), bytes(1, 0)}))}));
+    const std::pair<const char *, bytes> seeds[] = {
+        {"worked.wav", worked_layout()},
+        {"two-points.wav", riff(cat({fmt, chunk("cue ", two), data}))},
+        {"cue-after-data-with-labels.wav", riff(cat({fmt, data, chunk("cue ", two), labels}))},
+        {"count-zero.wav", riff(cat({fmt, chunk("cue ", cue({})), data}))},
+        {"odd-chunk.wav", riff(cat({fmt, chunk("fact", bytes(3, 1)), chunk("cue ", two), data}))},
+        {"count-too-large.wav", riff(cat({fmt, chunk("cue ", cue_counted(9, {{1, 0, 0}})), data}))},
+        {"cue-too-short.wav", riff(cat({fmt, chunk("cue ", bytes(2, 0)), data}))},
+        {"no-cue.wav", riff(cat({fmt, data}))},
+        {"no-data.wav", riff(cat({fmt, chunk("cue ", two)}))},
+        {"truncated.wav", cat({riff_header(200), fmt})},
+        {"not-wave.avi", riff(chunk("avih", bytes(4, 0)), "AVI ")},
+        {"header-only.wav", riff_header(4)},
+    };
+    try {
+        for (const auto &[name, content] : seeds)
+            write_file(std::string(argv[1]) + "/" + name, content);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "make_corpus: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
