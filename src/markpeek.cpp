@@ -15,10 +15,13 @@ constexpr std::uint32_t ID_DATA = 0x64617461; // "data"
 // identifier, position, and four fields this command does not read.
 constexpr std::int64_t CUE_COUNT_SIZE = 4;
 constexpr std::int64_t CUE_POINT_SIZE = 24;
-constexpr std::int64_t CUE_POSITION_OFFSET = 4;
+constexpr std::int32_t CUE_POSITION_OFFSET = 4;
 
-constexpr int CHUNK_COUNT = 3;
+// Places in the chunk table.
+constexpr int FMT_INDEX = 0;
 constexpr int CUE_INDEX = 1;
+constexpr int DATA_INDEX = 2;
+constexpr int CHUNK_COUNT = 3;
 
 } // namespace
 
@@ -36,10 +39,10 @@ int main(int argc, char **argv)
     check_riff_wave(stream, &chunks_start, &chunks_end);
 
     chunk_desc chunks[CHUNK_COUNT] = {};
-    chunks[0].id = ID_FMT;
+    chunks[FMT_INDEX].id = ID_FMT;
     chunks[CUE_INDEX].id = ID_CUE;
     chunks[CUE_INDEX].optional = 1;
-    chunks[2].id = ID_DATA;
+    chunks[DATA_INDEX].id = ID_DATA;
     if (find_chunks(stream, chunks_start, chunks_end, chunks, CHUNK_COUNT, 1) != 0)
         fail_msg("RIFF parse failed");
 
@@ -61,13 +64,13 @@ int main(int argc, char **argv)
                                                i * CUE_POINT_SIZE);
         auto id = static_cast<std::int32_t>(get_32_le_seek(entry, stream));
         auto position = static_cast<std::int32_t>(
-            get_32_le_seek(entry + static_cast<std::int32_t>(CUE_POSITION_OFFSET), stream));
+            get_32_le_seek(entry + CUE_POSITION_OFFSET, stream));
         std::printf("%d: %ld\n", static_cast<int>(id), static_cast<long>(position));
     }
     if (count > held)
         fail_msg("cue chunk holds fewer cue points than its count");
 
-    // Lines lost to a full disk or a closed pipe must not pass as success.
+    // Lines lost to a full disk or a failing device must not pass as success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         fail_sys("write of output failed");
     std::fclose(stream);
