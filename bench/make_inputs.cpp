@@ -7,26 +7,7 @@
 
 #include <cstdio>
 #include <exception>
-#include <fcntl.h>
-#include <stdexcept>
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-void write_sparse(const std::string &path, std::int64_t total, const bytes &head,
-                  const bytes &tail)
-{
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool ok = fd >= 0 && ftruncate(fd, total) == 0 &&
-              pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
-              pwrite(fd, tail.data(), tail.size(), total - static_cast<std::int64_t>(tail.size())) ==
-                  static_cast<ssize_t>(tail.size());
-    if (fd < 0 || close(fd) != 0 || !ok)
-        throw std::runtime_error("cannot write " + path);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -46,12 +27,8 @@ int main(int argc, char **argv)
                    riff(cat({fmt, chunk("data", bytes(4800, 0)), chunk("cue ", cue(points))})));
 
         constexpr std::int64_t total = (std::int64_t{1} << 31) - 2;
-        const bytes cue_chunk = chunk("cue ", cue({{1, 0, 0}, {2, 48000, 48000}}));
-        const std::int64_t cue_at = total - static_cast<std::int64_t>(cue_chunk.size());
-        write_sparse(dir + "/sparse-2g.wav", total,
-                     cat({riff_header(std::uint32_t(total - 8)), fmt,
-                          chunk_header("data", std::uint32_t(cue_at - 44))}),
-                     cue_chunk);
+        write_sparse_file(dir + "/sparse-2g.wav", total,
+                          sparse_wav(total, cue({{1, 0, 0}, {2, 48000, 48000}})));
 
         bytes body = fmt;
         const bytes small = chunk("LIST", cat({fourcc("INFO"), chunk("ICMT", text("x"))}));

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 bytes le16(std::uint16_t value)
 {
@@ -130,4 +132,30 @@ void write_file(const std::string &path, const bytes &content)
     ok = std::fclose(f) == 0 && ok;
     if (!ok)
         throw std::runtime_error("cannot write " + path);
+}
+
+void write_sparse_file(const std::string &path, std::int64_t total_size,
+                       const std::vector<placed_bytes> &parts)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    bool ok = ftruncate(fd, total_size) == 0;
+    for (const placed_bytes &p : parts) {
+        ok = ok && pwrite(fd, p.content.data(), p.content.size(), p.offset) ==
+                       static_cast<ssize_t>(p.content.size());
+    }
+    ok = close(fd) == 0 && ok;
+    if (!ok)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<placed_bytes> sparse_wav(std::int64_t total_size, const bytes &cue_data)
+{
+    const bytes cue_chunk = chunk("cue ", cue_data);
+    const std::int64_t cue_at = total_size - static_cast<std::int64_t>(cue_chunk.size());
+    const bytes head = cat({riff_header(static_cast<std::uint32_t>(total_size - 8)),
+                            chunk("fmt ", fmt_pcm(1, 48000, 16))});
+    const auto data_size = static_cast<std::uint32_t>(cue_at - static_cast<std::int64_t>(head.size()) - 8);
+    return {{0, cat({head, chunk_header("data", data_size)})}, {cue_at, cue_chunk}};
 }

@@ -53,4 +53,16 @@ bytes markers_wav();
 
 void write_file(const std::string &path, const bytes &content);
 
+// Pieces of a sparse file: content at an offset, zeros everywhere else.
+struct placed_bytes {
+    std::int64_t offset;
+    bytes content;
+};
+void write_sparse_file(const std::string &path, std::int64_t total_size,
+                       const std::vector<placed_bytes> &parts);
+
+// A WAVE file of total_size bytes that is nearly all one data chunk, with a
+// cue chunk holding cue_data at its very end: large on disk only in name.
+std::vector<placed_bytes> sparse_wav(std::int64_t total_size, const bytes &cue_data);
+
 #endif

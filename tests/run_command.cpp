@@ -24,9 +24,7 @@ void check(bool ok, const std::string &what)
 // An unnamed temporary file, as a descriptor open for reading and writing.
 int temp_fd()
 {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                       "/markpeek-run-XXXXXX";
+    std::string path = temp_root() + "/markpeek-run-XXXXXX";
     int fd = mkstemp(path.data());
     check(fd >= 0, "mkstemp");
     unlink(path.c_str());
@@ -46,6 +44,12 @@ std::string slurp(int fd)
 }
 
 } // namespace
+
+std::string temp_root()
+{
+    const char *tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
 
 run_result run_command(const std::string &program, const std::vector<std::string> &args,
                        bool merged, const std::string &stdout_path, int timeout_seconds)

@@ -12,6 +12,9 @@ struct run_result {
     std::string err;
 };
 
+// The folder for temporary files: $TMPDIR, or /tmp.
+std::string temp_root();
+
 // Runs program with args. With merged, stderr goes where stdout goes and
 // out holds both in the order written. A non-empty stdout_path sends stdout
 // there instead of capturing it. A run longer than timeout_seconds is killed.

@@ -161,13 +161,8 @@ TEST(CommandLimits, LargestFileLists)
 {
     // 2^31 - 2 bytes, nearly all of it a sparse data chunk, with the cue
     // chunk at the very end.
-    constexpr std::int64_t total = (std::int64_t{1} << 31) - 2;
-    const bytes cue_chunk = chunk("cue ", two_points);
-    const std::int64_t cue_at = total - static_cast<std::int64_t>(cue_chunk.size());
-    const bytes head = cat({riff_header(std::uint32_t(total - 8)), fmt,
-                            chunk_header("data", std::uint32_t(cue_at - 44))});
-    ASSERT_EQ(head.size(), 44u);
-    std::string path = sparse_fixture("largest.wav", total, {{0, head}, {cue_at, cue_chunk}});
+    std::string path = sparse_fixture("largest.wav", (std::int64_t{1} << 31) - 2,
+                                      sparse_wav((std::int64_t{1} << 31) - 2, two_points));
     run_result r = run_markpeek({path});
     EXPECT_EQ(r.out, "1: 0\n2: 512\n");
     EXPECT_EQ(r.err, "");

@@ -1,7 +1,6 @@
 #include "test_support.hpp"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -12,9 +11,7 @@ namespace {
 const std::string &scratch_dir()
 {
     static const std::string dir = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                           "/markpeek-test-XXXXXX";
+        std::string tmpl = temp_root() + "/markpeek-test-XXXXXX";
         if (mkdtemp(tmpl.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         return tmpl;
@@ -69,14 +66,7 @@ std::string sparse_fixture(const std::string &name, std::int64_t total_size,
                            const std::vector<placed_bytes> &parts)
 {
     std::string path = scratch_path(name);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    check(fd >= 0, "open " + path);
-    check(ftruncate(fd, total_size) == 0, "ftruncate");
-    for (const placed_bytes &p : parts) {
-        auto n = static_cast<ssize_t>(p.content.size());
-        check(pwrite(fd, p.content.data(), p.content.size(), p.offset) == n, "pwrite");
-    }
-    check(close(fd) == 0, "close");
+    write_sparse_file(path, total_size, parts);
     return path;
 }
 

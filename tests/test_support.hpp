@@ -18,12 +18,7 @@ std::string fixture(const std::string &name, const bytes &content);
 // A real temporary file holding content, open for reading at offset 0.
 std::FILE *open_bytes(const bytes &content);
 
-// A sparse scratch file of total_size bytes, zero but for content written at
-// the given offsets.
-struct placed_bytes {
-    std::int64_t offset;
-    bytes content;
-};
+// A sparse scratch file of total_size bytes, zero but for parts.
 std::string sparse_fixture(const std::string &name, std::int64_t total_size,
                            const std::vector<placed_bytes> &parts);
 
