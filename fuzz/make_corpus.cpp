@@ -1,4 +1,5 @@
-// Writes the fuzzing seed corpus: make_corpus DIR
+// Writes the fuzzing seed corpus, and the boundary inputs of the regression
+// corpus when a second folder is named: make_corpus SEED_DIR [REGRESSION_DIR]
 #include "riff_writer.hpp"
 
 #include <cstdio>
@@ -8,8 +9,8 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_corpus DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_corpus SEED_DIR [REGRESSION_DIR]\n");
         return 1;
     }
     const bytes fmt = chunk("fmt ", fmt_pcm(1, 8000, 16));
@@ -31,9 +32,24 @@ int main(int argc, char **argv)
         {"not-wave.avi", riff(chunk("avih", bytes(4, 0)), "AVI ")},
         {"header-only.wav", riff_header(4)},
     };
+    // See fuzz/regression/README.txt for what each of these guards.
+    const bytes zeros = bytes(4, 0);
+    const std::pair<const char *, bytes> boundaries[] = {
+        {"count-reads-next-chunk.wav",
+         riff(cat({fmt, chunk("cue ", cue_counted(3, {{1, 0, 0}})), chunk("data", {0x11, 0x22, 0x33, 0x44})}))},
+        {"count-top-bit.wav",
+         riff(cat({fmt, chunk("cue ", cue_counted(0x80000001, {{1, 0, 0}})), chunk("data", zeros)}))},
+        {"empty-cue-at-end.wav", riff(cat({fmt, chunk("data", zeros), chunk_header("cue ", 0)}))},
+        {"size-wraps-32-bits.wav", riff(cat({fmt, chunk_header("LIST", 0xFFFFFFF8)}))},
+        {"form-size-max.wav", cat({riff_header(0xFFFFFFFF), fmt})},
+    };
     try {
         for (const auto &[name, content] : seeds)
             write_file(std::string(argv[1]) + "/" + name, content);
+        if (argc == 3) {
+            for (const auto &[name, content] : boundaries)
+                write_file(std::string(argv[2]) + "/" + name, content);
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_corpus: %s\n", e.what());
         return 1;
