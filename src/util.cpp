@@ -224,14 +224,23 @@ void get_bytes_seek(std::int32_t file_offset, std::FILE *stream, void *buffer,
 
 std::int32_t get_file_size(std::FILE *stream)
 {
+    // Offsets are 32-bit, so a stream of 2^31 bytes or more would wrap every
+    // position in it. Where long is 32 bits, ftell cannot say so itself (it
+    // fails, or on some hosts wraps silently), so first look for a byte at
+    // the first offset past the range: seeking there needs only 31 bits.
+    if (std::fseek(stream, INT32_MAX, SEEK_SET) != 0)
+        fail_sys("fseek");
+    std::uint8_t probe[1];
+    if (std::fread(probe, 1, sizeof probe, stream) == sizeof probe)
+        fail_msg("stream too large");
+    if (std::ferror(stream))
+        fail_stream(stream, "fread");
+
     if (std::fseek(stream, 0, SEEK_END) != 0)
         fail_sys("fseek");
     long size = std::ftell(stream);
     if (size == -1)
         fail_sys("ftell");
-    // Offsets are 32-bit: a longer stream would wrap every position in it.
-    if (size > INT32_MAX)
-        fail_msg("stream too large");
     return static_cast<std::int32_t>(size);
 }
 
