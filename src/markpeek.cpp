@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t ID_FMT = 0x666D7420;  // "fmt "
@@ -23,10 +28,21 @@ constexpr int CUE_INDEX = 1;
 constexpr int DATA_INDEX = 2;
 constexpr int CHUNK_COUNT = 3;
 
+// The listing is a data format for scripts: lines end in a bare newline on
+// every host, so Windows must not turn it into CR LF.
+void use_binary_output()
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    use_binary_output();
     if (argc != 2)
         fail_msg("usage: markpeek infile.wav");
 
