@@ -120,7 +120,7 @@ int main(int argc, char **argv)
             ++passed;
         } else {
             ++failed;
-            std::printf("FAIL %s: %s\n", input.c_str(), why.c_str());
+            std::printf("FAIL %s: %s\n", input.string().c_str(), why.c_str());
         }
     }
     std::printf("%d passed, %d failed\n", passed, failed);

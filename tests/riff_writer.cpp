@@ -4,7 +4,13 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <unistd.h>
+#endif
 
 bytes le16(std::uint16_t value)
 {
@@ -137,6 +143,19 @@ void write_file(const std::string &path, const bytes &content)
 void write_sparse_file(const std::string &path, std::int64_t total_size,
                        const std::vector<placed_bytes> &parts)
 {
+#ifdef _WIN32
+    // Setting the size leaves a hole where the file system supports one.
+    int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    bool ok = _chsize_s(fd, total_size) == 0;
+    for (const placed_bytes &p : parts) {
+        ok = ok && _lseeki64(fd, p.offset, SEEK_SET) == p.offset &&
+             _write(fd, p.content.data(), static_cast<unsigned>(p.content.size())) ==
+                 static_cast<int>(p.content.size());
+    }
+    ok = _close(fd) == 0 && ok;
+#else
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         throw std::runtime_error("cannot create " + path);
@@ -146,6 +165,7 @@ void write_sparse_file(const std::string &path, std::int64_t total_size,
                        static_cast<ssize_t>(p.content.size());
     }
     ok = close(fd) == 0 && ok;
+#endif
     if (!ok)
         throw std::runtime_error("cannot write " + path);
 }

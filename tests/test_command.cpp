@@ -63,8 +63,14 @@ const command_case command_cases[] = {
      ": usage: markpeek infile.wav"},
     {"MissingFile", {"/nonexistent/take.wav"}, {}, "", "markpeek.cpp", "main", no_such_file},
     {"HyphenIsAPath", {"-h"}, {}, "", "markpeek.cpp", "main", no_such_file},
+#ifdef _WIN32
+    // Windows will not open a directory as a file at all.
+    {"Directory", {"@dir"}, {}, "", "markpeek.cpp", "main",
+     std::string(":open of input failed: ") + std::strerror(EACCES)},
+#else
     {"Directory", {"@dir"}, {}, "", "util.cpp", "get_32_be",
      std::string(":fread: fread: ") + std::strerror(EISDIR)},
+#endif
 
     // The form.
     {"EmptyFile", {"@"}, {}, "", "util.cpp", "get_32_be", ":fread: unexpected EOF"},
@@ -145,11 +151,13 @@ TEST(CommandOrder, LinesComeBeforeTheDiagnostic)
     std::string path = fixture("order.wav", wav_with_cue(cue_counted(3, {{1, 0, 0}, {2, 512, 512}})));
     run_result r = run_markpeek({path}, true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.out, MatchesRegex("1: 0\n2: 512\nmarkpeek\\.cpp:[0-9]+:main" + too_few + "\n"));
+    EXPECT_THAT(r.out, MatchesRegex("1: 0\n2: 512\nmarkpeek\\.cpp:" LINE_NUMBER ":main" + too_few + "\n"));
 }
 
 TEST(CommandOutput, FullDiskIsAnError)
 {
+    if (const char *why = no_full_device())
+        GTEST_SKIP() << why;
     run_result r = run_markpeek({fixture("full.wav", worked_layout())}, false, "/dev/full");
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, MatchesRegex(diag_pattern("markpeek.cpp", "main",
@@ -183,6 +191,18 @@ TEST(Example, ListsItsCuePoints)
 {
     run_result r = run_markpeek({MARKPEEK_SOURCE_DIR "/examples/markers.wav"});
     EXPECT_EQ(r.out, "1: 0\n2: 2756\n3: 5512\n4: 8268\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Example, ListsFromAPathOutsideASCII)
+{
+    // UTF-8 on every platform: "Café – テスト.wav".
+    const std::string name = "Caf\xC3\xA9 \xE2\x80\x93 \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88.wav";
+    const std::string example = read_text(MARKPEEK_SOURCE_DIR "/examples/markers.wav");
+    std::string path = fixture(name, bytes(example.begin(), example.end()));
+    run_result r = run_markpeek({path});
+    EXPECT_EQ(r.out, "1: 0\n2: 2756\n3: 5512\n4: 8268\n"); // and so no carriage return
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }

@@ -7,6 +7,7 @@
 #include "run_command.hpp"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,12 +23,27 @@ std::FILE *open_bytes(const bytes &content);
 std::string sparse_fixture(const std::string &name, std::int64_t total_size,
                            const std::vector<placed_bytes> &parts);
 
+// A line number in a regular expression: GoogleTest's own simple syntax on
+// Windows has \d but no brackets, and POSIX syntax elsewhere the reverse.
+#ifdef GTEST_USES_SIMPLE_RE
+#define LINE_NUMBER "\\d+"
+#else
+#define LINE_NUMBER "[0-9]+"
+#endif
+
 // A regular expression for exactly one diagnostic line "file:N:func<tail>\n",
 // any line number; tail is taken literally.
 std::string diag_pattern(const std::string &file, const std::string &func,
                          const std::string &tail);
 
 std::string read_text(const std::string &path);
+
+// The platform's name for the device that discards writes.
+const char *null_device();
+
+// Why a device that fails every write is missing here, or null when
+// /dev/full is there to use.
+const char *no_full_device();
 
 // Runs the built markpeek with args. With merged, stderr goes to the same
 // file as stdout and run_result.out holds both in the order written. A

@@ -5,7 +5,15 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define dup2 _dup2
+#define fileno _fileno
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -99,8 +107,12 @@ TEST(Fields, ReadErrorNamesTheSystemReason)
 {
     // A stream open only for writing cannot be read: the error indicator is
     // set, not end of file, so the system's text follows the operation.
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows C runtime reads nothing from a write-only stream but sets "
+                    "neither its error indicator nor errno";
+#endif
     std::string ebadf = std::strerror(EBADF);
-    EXPECT_EXIT(get_byte(std::fopen("/dev/null", "wb")), ExitedWithCode(1),
+    EXPECT_EXIT(get_byte(std::fopen(null_device(), "wb")), ExitedWithCode(1),
                 MatchesRegex(diag_pattern("util.cpp", "get_byte", ":fread: fread: " + ebadf)));
 }
 
@@ -108,13 +120,15 @@ TEST(Fields, ReasonSurvivesAFailingFlushOfStdout)
 {
     // Reports flush stdout first; when that flush fails too, the text must
     // still describe the read or seek that failed, not the flush.
+    if (const char *why = no_full_device())
+        GTEST_SKIP() << why;
     auto with_full_stdout = [](auto fail) {
         if (std::freopen("/dev/full", "w", stdout) == nullptr)
             std::exit(99);
         std::printf("pending line\n");
         fail();
     };
-    EXPECT_EXIT(with_full_stdout([] { get_byte(std::fopen("/dev/null", "wb")); }),
+    EXPECT_EXIT(with_full_stdout([] { get_byte(std::fopen(null_device(), "wb")); }),
                 ExitedWithCode(1),
                 MatchesRegex(diag_pattern("util.cpp", "get_byte",
                                           std::string(":fread: fread: ") + std::strerror(EBADF))));
@@ -197,10 +211,16 @@ TEST(FileSize, LargestAndTooLarge)
 TEST(FileSize, UnseekableStream)
 {
     int fds[2];
+#ifdef _WIN32
+    ASSERT_EQ(_pipe(fds, 4096, _O_BINARY), 0);
+    // The C runtime there names its own reason for a pipe that cannot seek.
+    const std::string reason = ".+";
+#else
     ASSERT_EQ(pipe(fds), 0);
-    std::string espipe = std::strerror(ESPIPE);
+    const std::string reason = std::strerror(ESPIPE);
+#endif
     EXPECT_EXIT(get_file_size(fdopen(fds[0], "rb")), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "get_file_size", ":fseek: " + espipe)));
+                MatchesRegex("^util\\.cpp:" LINE_NUMBER ":get_file_size:fseek: " + reason + "\n$"));
 }
 
 TEST(Reports, MessageFormAfterPendingOutput)
@@ -209,17 +229,23 @@ TEST(Reports, MessageFormAfterPendingOutput)
     // build gave the compiler, and a line still buffered on stdout comes out
     // before the diagnostic. Both streams share one file to show the order.
     std::string path = scratch_path("report.txt");
+    auto both_streams_to = [](const std::string &file) {
+        if (std::freopen(file.c_str(), "wb", stdout) == nullptr)
+            std::exit(99);
+        dup2(fileno(stdout), 2);
+#ifdef _WIN32
+        _setmode(2, _O_BINARY);
+#endif
+    };
     EXPECT_EXIT(
         {
-            if (std::freopen(path.c_str(), "w", stdout) == nullptr)
-                std::exit(99);
-            dup2(fileno(stdout), 2);
+            both_streams_to(path);
             std::printf("earlier output\n");
             fail_msg("something precise");
         },
         ExitedWithCode(1), testing::_);
     EXPECT_THAT(read_text(path),
-                MatchesRegex("earlier output\ntest_util\\.cpp:[0-9]+:TestBody: something precise\n"));
+                MatchesRegex("earlier output\ntest_util\\.cpp:" LINE_NUMBER ":TestBody: something precise\n"));
 }
 
 } // namespace

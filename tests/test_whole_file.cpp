@@ -7,7 +7,10 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define UNDER_ASAN 1
@@ -30,6 +33,7 @@ bytes counting(std::size_t n)
     return b;
 }
 
+#ifndef _WIN32
 // A destination stream that records the size of every write it receives.
 // Unbuffered, each fwrite reaches it whole, so the sizes are dump's blocks.
 struct write_log {
@@ -50,9 +54,13 @@ std::FILE *logging_stream(write_log *log)
     std::setvbuf(f, nullptr, _IONBF, 0);
     return f;
 }
+#endif
 
 TEST(Dump, CopiesInBlocksOfAtMost2048)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "watching each write needs glibc's fopencookie";
+#else
     struct dump_case {
         std::int32_t offset;
         std::uint32_t length;
@@ -75,25 +83,31 @@ TEST(Dump, CopiesInBlocksOfAtMost2048)
         EXPECT_EQ(log.sizes, c.blocks);
         if (c.length != 0) {
             EXPECT_EQ(log.content, bytes(source_bytes.begin() + c.offset,
-                                         source_bytes.begin() + c.offset + c.length));
+                                         source_bytes.begin() + c.offset + static_cast<long>(c.length)));
         }
         EXPECT_EQ(std::ftell(source), c.offset + static_cast<long>(c.length));
         std::fclose(dest);
         std::fclose(source);
     }
+#endif
 }
 
-TEST(Dump, Failures)
+TEST(Dump, SeekFailures)
 {
     std::string einval = std::strerror(EINVAL);
     auto dump_to_null = [](std::int32_t offset, std::uint32_t length) {
-        dump(open_bytes(counting(100)), std::fopen("/dev/null", "wb"), offset, length);
+        dump(open_bytes(counting(100)), std::fopen(null_device(), "wb"), offset, length);
     };
     EXPECT_EXIT(dump_to_null(-1, 10), ExitedWithCode(1),
                 MatchesRegex(diag_pattern("util.cpp", "dump", ":fseek: " + einval)));
     EXPECT_EXIT(dump_to_null(-1, 0), ExitedWithCode(1),
                 MatchesRegex(diag_pattern("util.cpp", "dump", ":fseek: " + einval)));
+}
 
+TEST(Dump, ShortWriteNamesTheReason)
+{
+    if (const char *why = no_full_device())
+        GTEST_SKIP() << why;
     auto dump_to_full = [] {
         std::FILE *full = std::fopen("/dev/full", "wb");
         std::setvbuf(full, nullptr, _IONBF, 0);
@@ -148,9 +162,13 @@ TEST(GetWholeFile, EmptyStream)
 
 TEST(GetWholeFile, AllocationFailure)
 {
-#ifdef UNDER_ASAN
+#if defined(UNDER_ASAN)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
+#elif defined(_WIN32)
+    GTEST_SKIP() << "Windows has no limit on address space to make malloc fail";
+#elif defined(MARKPEEK_UNDER_EMULATOR)
+    GTEST_SKIP() << "qemu-user ignores RLIMIT_AS, so malloc does not fail";
+#else
     std::string path = sparse_fixture("gib.bin", std::int64_t{1} << 30, {});
     auto load_with_little_memory = [&path] {
         const rlim_t cap = rlim_t{256} << 20;
@@ -161,6 +179,7 @@ TEST(GetWholeFile, AllocationFailure)
     EXPECT_EXIT(load_with_little_memory(), ExitedWithCode(1),
         MatchesRegex(diag_pattern("util.cpp", "get_whole_file",
                                   std::string(":malloc: ") + std::strerror(ENOMEM))));
+#endif
 }
 
 } // namespace
