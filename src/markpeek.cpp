@@ -83,12 +83,12 @@ int main(int argc, char **argv)
             get_32_le_seek(entry + CUE_POSITION_OFFSET, stream));
         std::printf("%d: %ld\n", static_cast<int>(id), static_cast<long>(position));
     }
-    if (count > held)
-        fail_msg("cue chunk holds fewer cue points than its count");
-
-    // Lines lost to a full disk or a failing device must not pass as success.
+    // Lines lost to a full disk or a failing device must not pass unsaid,
+    // not even behind the diagnostic below, which says they were listed.
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         fail_sys("write of output failed");
+    if (count > held)
+        fail_msg("cue chunk holds fewer cue points than its count");
     std::fclose(stream);
     return 0;
 }

@@ -158,11 +158,20 @@ TEST(CommandOutput, FullDiskIsAnError)
 {
     if (const char *why = no_full_device())
         GTEST_SKIP() << why;
-    run_result r = run_markpeek({fixture("full.wav", worked_layout())}, false, "/dev/full");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, MatchesRegex(diag_pattern("markpeek.cpp", "main",
-                                                 std::string(":write of output failed: ") +
-                                                     std::strerror(ENOSPC))));
+    // Also when the listing ends in a diagnostic of its own, which would
+    // otherwise claim that the points it names were listed.
+    const std::pair<const char *, bytes> files[] = {
+        {"full.wav", worked_layout()},
+        {"full-count-too-large.wav", wav_with_cue(cue_counted(3, {{1, 0, 0}}))},
+    };
+    for (const auto &[name, content] : files) {
+        SCOPED_TRACE(name);
+        run_result r = run_markpeek({fixture(name, content)}, false, "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_THAT(r.err, MatchesRegex(diag_pattern("markpeek.cpp", "main",
+                                                     std::string(":write of output failed: ") +
+                                                         std::strerror(ENOSPC))));
+    }
 }
 
 TEST(CommandLimits, LargestFileLists)
