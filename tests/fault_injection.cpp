@@ -261,6 +261,12 @@ int main(int argc, char **argv)
         return EXIT_SKIP;
     }
 
+    // LeakSanitizer cannot run under ptrace; in a sanitizer build the
+    // leak check at exit would fail every traced run.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    setenv("ASAN_OPTIONS", (asan_options + "detect_leaks=0").c_str(), 1);
+
     std::string root = temp_root() + "/markpeek-faults-XXXXXX";
     if (mkdtemp(root.data()) == nullptr) {
         std::perror("mkdtemp");
