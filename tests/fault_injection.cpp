@@ -253,6 +253,12 @@ int main(int argc, char **argv)
         return EXIT_SKIP;
     }
 
+    // LeakSanitizer cannot run under ptrace; in a sanitizer build the
+    // leak check at exit would fail every traced run.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    setenv("ASAN_OPTIONS", (asan_options + "detect_leaks=0").c_str(), 1);
+
     // Without ptrace, strace cannot start the program at all.
     run_result probe = run_command(strace, {"-qq", "-o", "/dev/null", "--", markpeek});
     if (probe.status != 1 || !contains(probe.err, "usage: markpeek")) {
@@ -261,18 +267,11 @@ int main(int argc, char **argv)
         return EXIT_SKIP;
     }
 
-    // LeakSanitizer cannot run under ptrace; in a sanitizer build the
-    // leak check at exit would fail every traced run.
-    const char *asan = std::getenv("ASAN_OPTIONS");
-    std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
-    setenv("ASAN_OPTIONS", (asan_options + "detect_leaks=0").c_str(), 1);
-
     std::string root = temp_root() + "/markpeek-faults-XXXXXX";
     if (mkdtemp(root.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }
-
 
     std::vector<std::string> inputs(argv + 3, argv + argc);
     inputs.push_back(root + "/many-lines.wav");
