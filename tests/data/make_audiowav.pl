@@ -4,7 +4,8 @@
 # Audio::Wav writes the data first, then the cue chunk, then a LIST "adtl"
 # chunk with the labels ("labl") and notes ("note"). It numbers the cue
 # points 1, 2, 3 in the order they were added and keeps each position as
-# given; it embeds no dates.
+# given; it embeds no dates. It would write INFO fields in Perl's hash
+# order, which changes from run to run; these files have none.
 use strict;
 use warnings;
 use Audio::Wav;
