@@ -224,18 +224,47 @@ TEST(Example, IsWhatTheGeneratorWrites)
         << "regenerate with: make_example examples/markers.wav";
 }
 
+// Lines "1: 0" to "n: n-1".
+std::string numbered(int n)
+{
+    std::string lines;
+    for (int i = 0; i < n; ++i)
+        lines += std::to_string(i + 1) + ": " + std::to_string(i) + "\n";
+    return lines;
+}
+
 // Files written by independent software list exactly the cue points their
 // writers were given (tests/data/make.sh).
 TEST(RealWriters, ListWhatTheWriterPutIn)
 {
-    std::string many;
-    for (int i = 0; i < 2500; ++i)
-        many += std::to_string(i + 1) + ": " + std::to_string(i) + "\n";
+    const std::string example = "1: 0\n2: 2756\n3: 5512\n4: 8268\n";
+    const std::string wavex = "10: 0\n30: 3999\n20: 2000\n-2147483648: 1\n";
     const std::pair<const char *, std::string> files[] = {
         {"libsndfile-three.wav", "1: 0\n2: 1600\n3: 3200\n"},
-        {"libsndfile-2500.wav", many},
+        {"libsndfile-2500.wav", numbered(2500)},
+        {"libsndfile-wavex-24.wav", wavex},
         {"wavefile-labelled.wav", "1: 1000\n2: 2000\n3: 3000\n"},
         {"wavefile-chosen-ids.wav", "7: 0\n42: 4000\n-1: -2147483648\n"},
+        // Audio::Wav numbers the points in the order they were added.
+        {"audiowav-labelled.wav", "1: 3000\n2: 0\n3: 1500\n4: 3999\n"},
+        {"audiowav-10000.wav", numbered(10000)},
+        // wavenc writes each position in frames at its own rate: the
+        // example's 22050 Hz positions double at 44100 Hz.
+        {"gstreamer-markers.wav", example},
+        {"gstreamer-float.wav", example},
+        {"gstreamer-44100.wav", "1: 0\n2: 5512\n3: 11024\n4: 16536\n"},
+        // wavparse names each point by its id in eight hex digits, and wavenc
+        // reads that name back as a C integer literal, where a leading 0
+        // means octal: "00000007" stays 7, "0000002a" (42) stops at the "a"
+        // and gives 2, "ffffffff" has no digit and gives 0. Only ids 0 to 7
+        // come through unchanged; an id whose name reads back as one already
+        // taken (8 and 9 both read as 0) is replaced by a random one.
+        {"gstreamer-chosen-ids.wav", "7: 0\n2: 4000\n0: -2147483648\n"},
+        // flac and wavpack give back the very bytes they were given.
+        {"flac-markers.wav", example},
+        {"flac-wavex-24.wav", wavex},
+        {"wavpack-markers.wav", example},
+        {"wavpack-wavex-24.wav", wavex},
     };
     for (const auto &[name, want] : files) {
         SCOPED_TRACE(name);

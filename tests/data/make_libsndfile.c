@@ -1,8 +1,10 @@
 /* Writes WAVE files with cue points through libsndfile, as fixtures that an
  * independent writer made: make_libsndfile DIR
- * libsndfile puts the cue chunk before the data chunk. */
+ * libsndfile puts the cue chunk before the data chunk, in plain WAVE and in
+ * WAVE_FORMAT_EXTENSIBLE files alike. */
 #include <math.h>
 #include <sndfile.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -12,15 +14,17 @@
 
 typedef SF_CUES_VAR(2500) many_cues;
 
-/* cues points to an SF_CUES_VAR structure whose count is already set. */
-static int write_wav(const char *dir, const char *name, void *cues, size_t cues_size)
+/* cues points to an SF_CUES_VAR structure whose count is already set;
+ * format is an SF_FORMAT_* container and sample encoding. */
+static int write_wav(const char *dir, const char *name, int format, void *cues,
+                     size_t cues_size)
 {
     char path[4096];
     snprintf(path, sizeof path, "%s/%s", dir, name);
     SF_INFO info = {0};
     info.samplerate = RATE;
     info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE *f = sf_open(path, SFM_WRITE, &info);
     if (f == NULL) {
         fprintf(stderr, "%s: %s\n", path, sf_strerror(NULL));
@@ -62,7 +66,20 @@ int main(int argc, char **argv)
     set_point(&three.cue_points[0], 1, 0, "start");
     set_point(&three.cue_points[1], 2, 1600, "verse");
     set_point(&three.cue_points[2], 3, 3200, "chorus");
-    if (write_wav(argv[1], "libsndfile-three.wav", &three, sizeof three))
+    if (write_wav(argv[1], "libsndfile-three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, &three,
+                  sizeof three))
+        return 1;
+
+    /* WAVE_FORMAT_EXTENSIBLE, 24-bit: a 40-byte "fmt " chunk and 3-byte
+     * samples; ids chosen out of order, and one with its top bit set. */
+    SF_CUES ext;
+    ext.cue_count = 4;
+    set_point(&ext.cue_points[0], 10, 0, "start");
+    set_point(&ext.cue_points[1], 30, 3999, "last");
+    set_point(&ext.cue_points[2], 20, 2000, "middle");
+    set_point(&ext.cue_points[3], INT32_MIN, 1, "top bit");
+    if (write_wav(argv[1], "libsndfile-wavex-24.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, &ext,
+                  sizeof ext))
         return 1;
 
     /* The most cue points libsndfile reads back. */
@@ -72,7 +89,8 @@ int main(int argc, char **argv)
     many->cue_count = 2500;
     for (uint32_t i = 0; i < 2500; ++i)
         set_point(&many->cue_points[i], (int32_t)(i + 1), i, "");
-    if (write_wav(argv[1], "libsndfile-2500.wav", many, sizeof *many))
+    if (write_wav(argv[1], "libsndfile-2500.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, many,
+                  sizeof *many))
         return 1;
     free(many);
     return 0;
