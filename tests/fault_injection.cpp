@@ -294,7 +294,13 @@ int main(int argc, char **argv)
         std::vector<target> calls = targets_of(clean.trace, input);
         std::printf("%s: status %d, %zu lines, %zu calls on its input and output\n",
                     input.c_str(), clean.status, lines_of(clean.out).size(), calls.size());
+        // The long listing is there for writes that fail in the middle of
+        // the output; its reads repeat, point after point, what the small
+        // fixtures already fail one by one.
+        const bool writes_only = &input == &inputs.back();
         for (const target &t : calls) {
+            if (writes_only && t.name != "write")
+                continue;
             jobs.push_back({input, &clean, t, EIO_ERROR});
             if (t.name == "write")
                 jobs.push_back({input, &clean, t, ENOSPC_ERROR});
