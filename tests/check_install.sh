@@ -6,6 +6,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$1" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/markpeek"
-test -f "$prefix/share/man/man1/markpeek.1"
+test -f "$prefix/share/man/man1/markpeek.1.gz"
+test -f "$prefix/share/doc/markpeek/copyright"
+test -f "$prefix/share/doc/markpeek/changelog.gz"
 "$prefix/bin/markpeek" "$2" >/dev/null
-echo "installed: bin/markpeek share/man/man1/markpeek.1"
+echo "installed: bin/markpeek share/man/man1/markpeek.1.gz share/doc/markpeek/{copyright,changelog.gz}"
