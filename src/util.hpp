@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failure reports, byte-order codecs and checked positioned reads.
 //
 // Every reader here either delivers exactly the bytes asked for or ends the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs a build into a scratch prefix and checks what lands where.
 # Usage: check_install.sh BUILD_DIR EXAMPLE_WAV
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Remakes the fixtures in this folder with independent writers: libsndfile
 # (Debian's libsndfile1-dev) and the npm package wavefile. Neither the build
 # nor the tests need these tools; the files they made are committed.
