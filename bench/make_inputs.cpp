@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the benchmark's inputs into DIR: make_inputs DIR
 //   worked.wav       the 84-byte layout with one cue point
 //   points-1m.wav    one million cue points after a short data chunk

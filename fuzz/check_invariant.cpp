@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays inputs through markpeek and checks what every run must look like:
 // exit 0 with only "id: position" lines on stdout and nothing on stderr, or
 // exit 1 with exactly one diagnostic line on stderr in one of the report

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzing seed corpus, and the boundary inputs of the regression
 // corpus when a second folder is named: make_corpus SEED_DIR [REGRESSION_DIR]
 #include "riff_writer.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // markpeek: lists the cue points of a WAVE file, one "id: position" line each.
 #include "parseriff.hpp"
 #include "util.hpp"

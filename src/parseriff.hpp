@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RIFF form check and chunk finder.
 //
 // A chunk identifier is its four-character code read as one big-endian

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failure reports, byte-order codecs and checked positioned reads.
 //
 // Every reader here either delivers exactly the bytes asked for or ends the
@@ -10,21 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 
-// The bare name of a source file, without its directory, worked out while
-// compiling so that diagnostics read the same whatever path the build used.
-consteval const char *source_base_name(const char *path)
-{
-    const char *base = path;
-    for (const char *p = path; *p != '\0'; ++p) {
-        if (*p == '/' || *p == '\\')
-            base = p + 1;
-    }
-    return base;
-}
-
 // The three report forms. Each flushes stdout first, writes one line to
 // stderr that starts "file:line:function:" and exits with status 1. Use them
-// through the fail_* macros below, which supply the report site.
+// through the fail_* macros below, which supply the report site. The file is
+// __FILE_NAME__, the bare name without its directory, so that diagnostics
+// read the same, and the binary holds no build path, wherever it was built.
 
 // Writes "file:line:func: message".
 [[noreturn]] void report_msg(const char *file, int line, const char *func,
@@ -38,11 +29,11 @@ consteval const char *source_base_name(const char *path)
                                 std::FILE *stream, const char *op);
 
 #define fail_msg(message)                                                      \
-    report_msg(source_base_name(__FILE__), __LINE__, __func__, (message))
+    report_msg(__FILE_NAME__, __LINE__, __func__, (message))
 #define fail_sys(what)                                                         \
-    report_sys(source_base_name(__FILE__), __LINE__, __func__, (what))
+    report_sys(__FILE_NAME__, __LINE__, __func__, (what))
 #define fail_stream(stream, op)                                                \
-    report_stream(source_base_name(__FILE__), __LINE__, __func__, (stream), (op))
+    report_stream(__FILE_NAME__, __LINE__, __func__, (stream), (op))
 
 // Decoders read their width from src; 16-bit results are never negative.
 int decode_16_be(const std::uint8_t *src);

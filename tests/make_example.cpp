@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the shipped example WAVE file: make_example examples/markers.wav
 #include "riff_writer.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "riff_writer.hpp"
 
 #include <cmath>

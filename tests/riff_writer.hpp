@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small writer of RIFF/WAVE bytes for test fixtures and the shipped
 // example. It encodes with its own shifts, independent of the code under
 // test, and can write headers whose sizes lie, for hostile files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program with its stdout and stderr captured, for the command tests
 // and the fuzz corpus replay.
 #ifndef MARKPEEK_TESTS_RUN_COMMAND_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built markpeek on fixture files and checks stdout, stderr and the
 // exit status together.
 #include "test_support.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "parseriff.hpp"
 #include "test_support.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: scratch files, the diagnostic pattern, and a
 // runner for the built command.
 #ifndef MARKPEEK_TESTS_TEST_SUPPORT_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-stream load and range copy.
 #include "test_support.hpp"
 #include "util.hpp"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Remakes the fixtures in this folder with independent writers. Neither the
 # build nor the tests need these tools; the files they made are committed.
 # The writers, and the Debian packages or npm package that hold them:

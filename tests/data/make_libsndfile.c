@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Writes WAVE files with cue points through libsndfile, as fixtures that an
  * independent writer made: make_libsndfile DIR
  * libsndfile puts the cue chunk before the data chunk, in plain WAVE and in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes WAVE files with cue points through the npm package wavefile, as
 // fixtures that an independent writer made: node make_wavefile.cjs DIR
 // wavefile puts the cue chunk after the data, then a LIST "adtl" chunk.
