@@ -3,8 +3,9 @@
 # usr/share/doc/markpeek, and the checks cpack makes before it builds.
 # Included from the top-level CMakeLists.txt after the install rules.
 #
-# The package's architecture is left to CPack, which asks
-# dpkg --print-architecture on the build host.
+# A native package's architecture is left to CPack, which asks
+# dpkg --print-architecture on the build host; a cross build's toolchain
+# file names it. A build for Windows makes a zip instead.
 
 set(MARKPEEK_MAINTAINER "markpeek developers <markpeek@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
@@ -17,6 +18,15 @@ if(NOT _markpeek_changelog_head MATCHES "^markpeek \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR
     "packaging/debian/changelog starts with '${_markpeek_changelog_head}', "
     "but the project's version is ${PROJECT_VERSION}: add an entry for it")
+endif()
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME markpeek)
+  set(CPACK_PACKAGE_FILE_NAME markpeek-${PROJECT_VERSION}-windows-x86_64)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
 endif()
 
 add_custom_command(
@@ -43,7 +53,16 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MARKPEEK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps knows only the host's own libraries; for a cross build
+  # the Depends line comes from the C library versions the binary asks for.
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${MARKPEEK_DEB_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(MARKPEEK_CPACK_BINARY ${PROJECT_BINARY_DIR}/markpeek)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(MARKPEEK_CPACK_BINARY "")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # Directories get the same mode whatever the umask of the build.

@@ -9,9 +9,16 @@ shift 3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-test -x "$prefix/bin/$tool"
-test -f "$prefix/share/man/man1/markpeek.1.gz"
-test -f "$prefix/share/doc/markpeek/copyright"
-test -f "$prefix/share/doc/markpeek/changelog.gz"
-"$@" "$prefix/bin/$tool" "$example" >/dev/null
-echo "installed: bin/$tool share/man/man1/markpeek.1.gz share/doc/markpeek/{copyright,changelog.gz}"
+case $tool in
+*.exe) # the layout of the Windows zip
+  files="$tool README.md LICENSE markpeek.txt" ;;
+*)
+  files="bin/$tool share/man/man1/markpeek.1.gz share/doc/markpeek/copyright
+         share/doc/markpeek/changelog.gz" ;;
+esac
+for f in $files; do
+  test -f "$prefix/$f" || { echo "not installed: $f"; exit 1; }
+done
+test -x "$prefix/${files%% *}"
+"$@" "$prefix/${files%% *}" "$example" >/dev/null
+echo "installed:" $files
