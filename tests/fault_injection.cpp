@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fails, one at a time, every system call that markpeek makes on its input
 // and its output, through strace's fault injection, and checks how each run
 // ends. Usage: fault_injection STRACE MARKPEEK FIXTURE...

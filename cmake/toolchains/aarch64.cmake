@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for aarch64 Linux with Debian's aarch64-linux-gnu compilers; the tests run
 # under qemu-user with the target's C library from /usr/aarch64-linux-gnu.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for armv7l Linux with Debian's arm-linux-gnueabihf compilers; the tests run
 # under qemu-user with the target's C library from /usr/arm-linux-gnueabihf.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for i686 Linux with Debian's i686-linux-gnu compilers; the tests run
 # under qemu-user with the target's C library from /usr/i686-linux-gnu.
 set(CMAKE_SYSTEM_NAME Linux)

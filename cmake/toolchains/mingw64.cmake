@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with Debian's mingw-w64 compilers (the
 # posix thread model, which GoogleTest needs); the tests run under wine.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for s390x Linux with Debian's s390x-linux-gnu compilers; the tests run
 # under qemu-user with the target's C library from /usr/s390x-linux-gnu.
 set(CMAKE_SYSTEM_NAME Linux)

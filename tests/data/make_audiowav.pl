@@ -1,4 +1,5 @@
 #!/usr/bin/perl
+# SPDX-License-Identifier: MIT
 # Writes WAVE files with cue points through the Perl module Audio::Wav, as
 # fixtures that an independent writer made: perl make_audiowav.pl DIR
 # Audio::Wav writes the data first, then the cue chunk, then a LIST "adtl"
