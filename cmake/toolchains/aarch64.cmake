@@ -1,14 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Cross build for aarch64 Linux with Debian's aarch64-linux-gnu compilers; the tests run
-# under qemu-user with the target's C library from /usr/aarch64-linux-gnu.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for 64-bit ARM Linux with Debian's aarch64-linux-gnu compilers.
+set(MARKPEEK_TRIPLET aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
-set(MARKPEEK_DEB_ARCH arm64 CACHE STRING "Debian architecture of the package")
+set(MARKPEEK_QEMU qemu-aarch64)
+set(MARKPEEK_DEB_ARCHITECTURE arm64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,14 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Cross build for armv7l Linux with Debian's arm-linux-gnueabihf compilers; the tests run
-# under qemu-user with the target's C library from /usr/arm-linux-gnueabihf.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for 32-bit ARM Linux (hard float) with Debian's
+# arm-linux-gnueabihf compilers.
+set(MARKPEEK_TRIPLET arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
-set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
-set(MARKPEEK_DEB_ARCH armhf CACHE STRING "Debian architecture of the package")
+set(MARKPEEK_QEMU qemu-arm)
+set(MARKPEEK_DEB_ARCHITECTURE armhf)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,14 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Cross build for i686 Linux with Debian's i686-linux-gnu compilers; the tests run
-# under qemu-user with the target's C library from /usr/i686-linux-gnu.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for 32-bit x86 Linux with Debian's i686-linux-gnu compilers.
+set(MARKPEEK_TRIPLET i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -L /usr/i686-linux-gnu)
-set(MARKPEEK_DEB_ARCH i386 CACHE STRING "Debian architecture of the package")
+set(MARKPEEK_QEMU qemu-i386)
+set(MARKPEEK_DEB_ARCHITECTURE i386)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

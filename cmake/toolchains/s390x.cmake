@@ -1,14 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Cross build for s390x Linux with Debian's s390x-linux-gnu compilers; the tests run
-# under qemu-user with the target's C library from /usr/s390x-linux-gnu.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for big-endian s390x Linux with Debian's s390x-linux-gnu compilers.
+set(MARKPEEK_TRIPLET s390x-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L /usr/s390x-linux-gnu)
-set(MARKPEEK_DEB_ARCH s390x CACHE STRING "Debian architecture of the package")
+set(MARKPEEK_QEMU qemu-s390x)
+set(MARKPEEK_DEB_ARCHITECTURE s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
