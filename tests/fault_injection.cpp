@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -65,14 +64,6 @@ const char *const ENDINGS[] = {
     "(d) diagnostic lost, status 1, empty stderr",
 };
 constexpr int ENDING_COUNT = 4;
-
-std::string read_file_text(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> lines_of(const std::string &text)
 {
@@ -148,7 +139,7 @@ outcome traced_run(const std::string &strace, const std::string &markpeek,
     args.insert(args.end(), inject.begin(), inject.end());
     args.insert(args.end(), {"--", markpeek, input});
     run_result r = run_command(strace, args, false, out_path);
-    outcome o = {r.status, read_file_text(out_path), r.err, lines_of(read_file_text(trace_path))};
+    outcome o = {r.status, read_text(out_path), r.err, lines_of(read_text(trace_path))};
     unlink(out_path.c_str());
     unlink(trace_path.c_str());
     return o;

@@ -141,6 +141,20 @@ void write_file(const std::string &path, const bytes &content)
         throw std::runtime_error("cannot write " + path);
 }
 
+std::string read_text(const std::string &path)
+{
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        throw std::runtime_error("cannot open " + path);
+    std::string s;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
 void write_sparse_file(const std::string &path, std::int64_t total_size,
                        const std::vector<placed_bytes> &parts)
 {

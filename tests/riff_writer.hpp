@@ -53,6 +53,8 @@ bytes worked_layout();
 bytes markers_wav();
 
 void write_file(const std::string &path, const bytes &content);
+// The whole content of a file, as bytes in a string.
+std::string read_text(const std::string &path);
 
 // Pieces of a sparse file: content at an offset, zeros everywhere else.
 struct placed_bytes {

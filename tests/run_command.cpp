@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "run_command.hpp"
 
+#include "riff_writer.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -93,14 +95,7 @@ std::string temp_name()
 
 std::string slurp_and_remove(const std::string &path)
 {
-    std::string s;
-    std::FILE *f = _wfopen(widen(path).c_str(), L"rb");
-    check(f != nullptr, "open " + path);
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    std::fclose(f);
+    std::string s = read_text(path);
     _wremove(widen(path).c_str());
     return s;
 }

@@ -17,6 +17,8 @@ const bytes data = chunk("data", bytes(4, 0));
 const bytes list = chunk("LIST", cat({fourcc("INFO"), chunk("INAM", text("take 1"))}));
 const bytes two_points = cue({{1, 0, 0}, {2, 512, 512}});
 const bytes worked = worked_layout();
+// What examples/markers.wav holds, as its generator wrote it.
+const std::string example_listing = "1: 0\n2: 2756\n3: 5512\n4: 8268\n";
 
 bytes wav_with_cue(const bytes &cue_data)
 {
@@ -200,7 +202,7 @@ TEST(CommandLimits, FileOfTwoGibibytesIsRefused)
 TEST(Example, ListsItsCuePoints)
 {
     run_result r = run_markpeek({MARKPEEK_SOURCE_DIR "/examples/markers.wav"});
-    EXPECT_EQ(r.out, "1: 0\n2: 2756\n3: 5512\n4: 8268\n");
+    EXPECT_EQ(r.out, example_listing);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
@@ -212,7 +214,7 @@ TEST(Example, ListsFromAPathOutsideASCII)
     const std::string example = read_text(MARKPEEK_SOURCE_DIR "/examples/markers.wav");
     std::string path = fixture(name, bytes(example.begin(), example.end()));
     run_result r = run_markpeek({path});
-    EXPECT_EQ(r.out, "1: 0\n2: 2756\n3: 5512\n4: 8268\n"); // and so no carriage return
+    EXPECT_EQ(r.out, example_listing); // and so no carriage return
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
@@ -238,7 +240,6 @@ std::string numbered(int n)
 // writers were given (tests/data/make.sh).
 TEST(RealWriters, ListWhatTheWriterPutIn)
 {
-    const std::string example = "1: 0\n2: 2756\n3: 5512\n4: 8268\n";
     const std::string wavex = "10: 0\n30: 3999\n20: 2000\n-2147483648: 1\n";
     const std::pair<const char *, std::string> files[] = {
         {"libsndfile-three.wav", "1: 0\n2: 1600\n3: 3200\n"},
@@ -251,8 +252,8 @@ TEST(RealWriters, ListWhatTheWriterPutIn)
         {"audiowav-10000.wav", numbered(10000)},
         // wavenc writes each position in frames at its own rate: the
         // example's 22050 Hz positions double at 44100 Hz.
-        {"gstreamer-markers.wav", example},
-        {"gstreamer-float.wav", example},
+        {"gstreamer-markers.wav", example_listing},
+        {"gstreamer-float.wav", example_listing},
         {"gstreamer-44100.wav", "1: 0\n2: 5512\n3: 11024\n4: 16536\n"},
         // wavparse names each point by its id in eight hex digits, and wavenc
         // reads that name back as a C integer literal, where a leading 0
@@ -262,9 +263,9 @@ TEST(RealWriters, ListWhatTheWriterPutIn)
         // taken (8 and 9 both read as 0) is replaced by a random one.
         {"gstreamer-chosen-ids.wav", "7: 0\n2: 4000\n0: -2147483648\n"},
         // flac and wavpack give back the very bytes they were given.
-        {"flac-markers.wav", example},
+        {"flac-markers.wav", example_listing},
         {"flac-wavex-24.wav", wavex},
-        {"wavpack-markers.wav", example},
+        {"wavpack-markers.wav", example_listing},
         {"wavpack-wavex-24.wav", wavex},
     };
     for (const auto &[name, want] : files) {

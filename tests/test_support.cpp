@@ -154,19 +154,6 @@ const char *no_full_device()
 #endif
 }
 
-std::string read_text(const std::string &path)
-{
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    check(f != nullptr, "open " + path);
-    std::string s;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
 run_result run_markpeek(const std::vector<std::string> &args, bool merged,
                         const std::string &stdout_path)
 {

@@ -37,8 +37,6 @@ std::string sparse_fixture(const std::string &name, std::int64_t total_size,
 std::string diag_pattern(const std::string &file, const std::string &func,
                          const std::string &tail);
 
-std::string read_text(const std::string &path);
-
 // The platform's name for the device that discards writes.
 const char *null_device();
 
