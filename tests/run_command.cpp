@@ -31,6 +31,9 @@ void check(bool ok, const std::string &what)
 
 #ifdef _WIN32
 
+constexpr int start_attempts = 5;
+constexpr DWORD start_retry_ms = 200;
+
 std::wstring widen(const std::string &s)
 {
     if (s.empty())
@@ -173,8 +176,6 @@ run_result run_command(const std::string &program, const std::vector<std::string
 {
     std::string out_path = stdout_path.empty() ? temp_name() : stdout_path;
     std::string err_path = merged ? "" : temp_name();
-    HANDLE out = inheritable_file(out_path, stdout_path.empty() ? CREATE_ALWAYS : OPEN_EXISTING);
-    HANDLE err = merged ? out : inheritable_file(err_path, CREATE_ALWAYS);
 
     std::wstring line = quote(widen(program));
     for (const std::string &a : args)
@@ -184,15 +185,32 @@ run_result run_command(const std::string &program, const std::vector<std::string
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = out;
-    si.hStdError = err;
     PROCESS_INFORMATION pi = {};
-    BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &si, &pi);
-    CloseHandle(out);
-    if (!merged)
-        CloseHandle(err);
-    check(started != 0, "CreateProcess " + program);
+    // Under load, a process that wine starts sometimes dies before it runs
+    // a line of its own, and CreateProcess fails with ERROR_INTERNAL_ERROR.
+    // Only that is tried again, with the output files opened afresh, so the
+    // program runs once and only the run that started is read.
+    BOOL started = FALSE;
+    DWORD start_error = 0;
+    for (int tries = 0; tries < start_attempts; ++tries) {
+        if (tries > 0)
+            Sleep(start_retry_ms);
+        HANDLE out =
+            inheritable_file(out_path, stdout_path.empty() ? CREATE_ALWAYS : OPEN_EXISTING);
+        HANDLE err = merged ? out : inheritable_file(err_path, CREATE_ALWAYS);
+        si.hStdOutput = out;
+        si.hStdError = err;
+        started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &si, &pi);
+        start_error = started ? 0 : GetLastError();
+        CloseHandle(out);
+        if (!merged)
+            CloseHandle(err);
+        if (start_error != ERROR_INTERNAL_ERROR)
+            break;
+    }
+    check(started != 0,
+          "CreateProcess " + program + " (error " + std::to_string(start_error) + ")");
 
     run_result r;
     DWORD waited = WaitForSingleObject(pi.hProcess, static_cast<DWORD>(timeout_seconds) * 1000);
