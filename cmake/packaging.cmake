@@ -20,11 +20,24 @@ if(NOT _markpeek_changelog_head MATCHES "^markpeek \\(${PROJECT_VERSION}\\) ")
     "but the project's version is ${PROJECT_VERSION}: add an entry for it")
 endif()
 
+# Read by cpack itself, once per generator, when the package is made.
+# markpeek_cpack_config(BINARY): BINARY is the cross-built tool whose C
+# library versions make a cross .deb's Depends ("" for none).
+function(markpeek_cpack_config MARKPEEK_CPACK_BINARY)
+  set(MARKPEEK_CPACK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cpack_project.cmake.in
+                 ${PROJECT_BINARY_DIR}/cpack_project.cmake @ONLY)
+endfunction()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project.cmake)
+set(CPACK_MARKPEEK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME markpeek)
   set(CPACK_PACKAGE_FILE_NAME markpeek-${PROJECT_VERSION}-windows-x86_64)
   set(CPACK_STRIP_FILES ON)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
+  markpeek_cpack_config("")
   include(CPack)
   return()
 endif()
@@ -58,10 +71,10 @@ if(CMAKE_CROSSCOMPILING)
   # the Depends line comes from the C library versions the binary asks for.
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${MARKPEEK_DEB_ARCH})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(MARKPEEK_CPACK_BINARY ${PROJECT_BINARY_DIR}/markpeek)
+  markpeek_cpack_config(${PROJECT_BINARY_DIR}/markpeek)
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(MARKPEEK_CPACK_BINARY "")
+  markpeek_cpack_config("")
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
@@ -71,10 +84,37 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
-# Read by cpack itself, once per generator, when the package is made.
-set(MARKPEEK_CPACK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake.in
-               ${PROJECT_BINARY_DIR}/cpack_project.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project.cmake)
+# The RPM package, for Fedora, openSUSE and the like: the same files as
+# the Debian package, except that the licence goes where RPM distributions
+# keep licences and the README stands in for Debian's documents (the
+# staging script cmake/cpack_stage.cmake swaps them). rpmlint checks it
+# with packaging/rpm/rpmlintrc.
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Multimedia")
+# RPM wants the summary to start with a capital, Debian with a small letter.
+set(CPACK_RPM_PACKAGE_SUMMARY "List the cue points of a WAVE file")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+if(CMAKE_CROSSCOMPILING)
+  # CPack would name the build host's processor; RPM's name for the
+  # target's is the one the toolchain gives (aarch64, not Debian's arm64).
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+# The system owns these folders; the package owns only its own files.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/share/licenses)
+set(CPACK_RPM_USER_FILELIST
+    "%doc /usr/share/doc/markpeek/README.md"
+    "%license /usr/share/licenses/markpeek/LICENSE")
+# Reproducible: the build time and every file date is SOURCE_DATE_EPOCH
+# (set by cpack_project.cmake), the host name is fixed, and there are no
+# /usr/lib/.build-id links, whose targets would name the build folder.
+string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
+  "%define packager ${MARKPEEK_MAINTAINER}"
+  "%define use_source_date_epoch_as_buildtime 1"
+  "%define clamp_mtime_to_source_date_epoch 1"
+  "%define _buildhost reproducible"
+  "%define _build_id_links none")
 
 include(CPack)
