@@ -24,14 +24,16 @@ if(NOT GTest_FOUND)
   message(STATUS "Building GoogleTest from ${MARKPEEK_GTEST_SOURCE_DIR}")
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  # GoogleTest is built with its own flags, not with this project's warning
-  # options (and -Werror), which are for this project's code. Without debug
-  # information its one large source compiles in two thirds of the time.
-  get_directory_property(_markpeek_saved_options COMPILE_OPTIONS)
-  set_directory_properties(PROPERTIES COMPILE_OPTIONS "-g0")
   add_subdirectory(${MARKPEEK_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest
                    EXCLUDE_FROM_ALL SYSTEM)
-  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_markpeek_saved_options}")
+  # GoogleTest keeps its own warning options: this project's (and -Werror)
+  # are for this project's code. It shares the sanitizers and the file
+  # offset size with the code it tests. Without debug information its one
+  # large source compiles in two thirds of the time.
+  foreach(_lib IN ITEMS gtest gmock gtest_main gmock_main)
+    target_link_libraries(${_lib} PRIVATE markpeek_sanitize markpeek_platform)
+    target_compile_options(${_lib} PRIVATE -g0)
+  endforeach()
   foreach(_lib IN ITEMS gtest gmock gtest_main)
     if(NOT TARGET GTest::${_lib})
       add_library(GTest::${_lib} ALIAS ${_lib})

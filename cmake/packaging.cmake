@@ -4,8 +4,8 @@
 # Included from the top-level CMakeLists.txt after the install rules.
 #
 # A native package's architecture is left to CPack, which asks
-# dpkg --print-architecture on the build host; a cross build's toolchain
-# file names it. A build for Windows makes a zip instead.
+# dpkg --print-architecture on the build host; a cross build's platform
+# name is its Debian architecture. A build for Windows makes a zip instead.
 
 set(MARKPEEK_MAINTAINER "markpeek developers <markpeek@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
@@ -69,7 +69,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 if(CMAKE_CROSSCOMPILING)
   # dpkg-shlibdeps knows only the host's own libraries; for a cross build
   # the Depends line comes from the C library versions the binary asks for.
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${MARKPEEK_DEB_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${MARKPEEK_PLATFORM})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   markpeek_cpack_config(${PROJECT_BINARY_DIR}/markpeek)
 else()

@@ -4,7 +4,7 @@
 # runs against the form that ships, and the tool needs no file of the
 # system it runs on: not even the C library or the dynamic loader. Such a
 # build packs as a tarball for any Linux. Included from the top-level
-# CMakeLists.txt before any target is made.
+# CMakeLists.txt after the flag targets and before any other target.
 
 option(MARKPEEK_FULLY_STATIC
        "Link markpeek and the test programs with -static (Linux only)" OFF)
@@ -23,12 +23,12 @@ endif()
 # -pie beside -static would ask for both at once, and a plain static
 # executable is what "file" reports as statically linked.
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
-add_link_options(-static)
+target_link_options(markpeek_flags INTERFACE -static)
 
 # The tarball for any Linux, named by the Debian architecture as the
 # packages are: "cmake --build <dir> --target tarball" makes it with
 # packaging/tarball, from what "cmake --install" puts in place.
-set(MARKPEEK_LINUX_ARCH "${MARKPEEK_DEB_ARCH}")
+set(MARKPEEK_LINUX_ARCH "${MARKPEEK_PLATFORM}")
 if(NOT MARKPEEK_LINUX_ARCH)
   execute_process(COMMAND dpkg --print-architecture
                   OUTPUT_VARIABLE MARKPEEK_LINUX_ARCH

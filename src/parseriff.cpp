@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The RIFF form check and the chunk walk that the command drives with its
+// table of wanted chunks.
 #include "parseriff.hpp"
 
 #include "util.hpp"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The utilities under the RIFF parser and the command: the one-line fatal
+// reports, byte-order codecs, checked positioned reads, the stream size,
+// the whole-file load and the block-wise range copy.
 #include "util.hpp"
 
 #include <cerrno>

@@ -1,14 +1,16 @@
 # SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with Debian's mingw-w64 compilers (the
 # posix thread model, which GoogleTest needs); the tests run under wine.
+set(MARKPEEK_PLATFORM windows)
+include(${CMAKE_CURRENT_LIST_DIR}/../platform.cmake)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${MARKPEEK_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MARKPEEK_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${MARKPEEK_TRIPLET}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${MARKPEEK_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../wine-run)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${MARKPEEK_EMULATOR})

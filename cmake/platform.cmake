@@ -1,0 +1,29 @@
+# SPDX-License-Identifier: MIT
+# Reads this build's row of cmake/platforms.txt; included by the toolchain
+# files, which name their platform in MARKPEEK_PLATFORM first. Sets
+# MARKPEEK_TRIPLET and MARKPEEK_EMULATOR (a list: the program and its
+# arguments, empty when programs run directly).
+
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/platforms.txt _markpeek_rows REGEX "^[a-z0-9]")
+unset(_markpeek_row)
+foreach(_line IN LISTS _markpeek_rows)
+  string(REGEX REPLACE "[ \t]+" ";" _fields "${_line}")
+  list(GET _fields 0 _name)
+  if(_name STREQUAL MARKPEEK_PLATFORM)
+    set(_markpeek_row ${_fields})
+  endif()
+endforeach()
+if(NOT DEFINED _markpeek_row)
+  message(FATAL_ERROR "cmake/platforms.txt has no row for '${MARKPEEK_PLATFORM}'")
+endif()
+list(GET _markpeek_row 3 MARKPEEK_TRIPLET)
+list(GET _markpeek_row 4 _emulator)
+if(_emulator STREQUAL "-")
+  set(MARKPEEK_EMULATOR "")
+elseif(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${_emulator})
+  set(MARKPEEK_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/${_emulator})
+else()
+  # qemu-user runs a dynamically linked program with the target's C library
+  # from Debian's cross folder.
+  set(MARKPEEK_EMULATOR ${_emulator} -L /usr/${MARKPEEK_TRIPLET})
+endif()
