@@ -34,6 +34,22 @@ if(NOT EXISTS ${MARKPEEK_ZIG})
 endif()
 set(MARKPEEK_ZIG ${MARKPEEK_ZIG} CACHE FILEPATH "The zig that builds for macOS")
 
+# zig keeps the C++ runtime and objects it builds in caches: both in
+# build/zig/cache, so that a build writes nothing outside build/ and needs
+# no HOME. CMake's checks run zig under this process's environment, the
+# build under the launchers'.
+set(_markpeek_zig_env ZIG_GLOBAL_CACHE_DIR=${_markpeek_source_dir}/build/zig/cache
+                      ZIG_LOCAL_CACHE_DIR=${_markpeek_source_dir}/build/zig/cache)
+foreach(_setting IN LISTS _markpeek_zig_env)
+  string(REGEX MATCH "^[^=]+" _name "${_setting}")
+  string(REGEX REPLACE "^[^=]+=" "" _value "${_setting}")
+  set(ENV{${_name}} "${_value}")
+endforeach()
+foreach(_lang IN ITEMS C CXX)
+  set(CMAKE_${_lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_markpeek_zig_env})
+  set(CMAKE_${_lang}_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env ${_markpeek_zig_env})
+endforeach()
+
 set(CMAKE_C_COMPILER ${MARKPEEK_ZIG} cc -target ${MARKPEEK_ZIG_TARGET})
 set(CMAKE_CXX_COMPILER ${MARKPEEK_ZIG} c++ -target ${MARKPEEK_ZIG_TARGET})
 # zig's archiver and ranlib in place of the host's, which know no Mach-O.
