@@ -20,7 +20,7 @@
 // Exits 0 when every run ends so, 1 otherwise, 77 when strace is missing or
 // cannot trace here.
 #include "riff_writer.hpp"
-#include "run_command.hpp"
+#include "platform.hpp"
 
 #include <algorithm>
 #include <atomic>
