@@ -61,7 +61,7 @@ public:
     {
         // "threadsafe" starts the test program afresh for each death test,
         // which an emulated foreign binary cannot do without binfmt_misc;
-        // "fast" forks, which hangs under qemu-i386.
+        // "fast" forks, which hangs under the i386 emulator.
         GTEST_FLAG_SET(death_test_style, MARKPEEK_DEATH_TEST_STYLE);
     }
     void TearDown() override
