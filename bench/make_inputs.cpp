@@ -4,11 +4,46 @@
 //   points-1m.wav    one million cue points after a short data chunk
 //   sparse-2g.wav    2^31 - 2 bytes, a sparse data chunk, the cue chunk last
 //   chunks-100k.wav  100,000 small LIST chunks before the cue chunk
+// and, for the comparison with other readers (bench/peers/run):
+//   ten-seconds.wav  10 s of 44.1 kHz 16-bit stereo, 4 cue points after the data
+//   points-10k.wav   10,000 cue points after the data
+//   count-larger.wav a count of 3 in a cue chunk holding 2, a LIST chunk after it
+//   NAME.points      for each of these, the sparse file and the shipped
+//                    example (markers.points), the "id: position" lines of
+//                    every cue point written into it
 #include "riff_writer.hpp"
 
 #include <cstdio>
 #include <exception>
 #include <string>
+
+namespace {
+
+// The cue points of examples/markers.wav, as markers_wav() writes them.
+const std::vector<cue_point> example_points = {
+    {1, 0, 0}, {2, 2756, 2756}, {3, 5512, 5512}, {4, 8268, 8268}};
+
+void write_points(const std::string &path, const std::vector<cue_point> &points)
+{
+    std::string lines;
+    for (const cue_point &p : points)
+        lines += std::to_string(p.id) + ": " + std::to_string(p.position) + "\n";
+    write_file(path, text(lines));
+}
+
+// A LIST "adtl" chunk with one "labl" per cue point, as editors write it.
+bytes labels(const std::vector<cue_point> &points)
+{
+    bytes adtl = fourcc("adtl");
+    for (const cue_point &p : points) {
+        bytes name = text("marker " + std::to_string(p.id));
+        name.push_back(0);
+        append(adtl, chunk("labl", cat({le32(p.id), name})));
+    }
+    return chunk("LIST", adtl);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -28,8 +63,9 @@ int main(int argc, char **argv)
                    riff(cat({fmt, chunk("data", bytes(4800, 0)), chunk("cue ", cue(points))})));
 
         constexpr std::int64_t total = (std::int64_t{1} << 31) - 2;
-        write_sparse_file(dir + "/sparse-2g.wav", total,
-                          sparse_wav(total, cue({{1, 0, 0}, {2, 48000, 48000}})));
+        const std::vector<cue_point> sparse_points = {{1, 0, 0}, {2, 48000, 48000}};
+        write_sparse_file(dir + "/sparse-2g.wav", total, sparse_wav(total, cue(sparse_points)));
+        write_points(dir + "/sparse-2g.points", sparse_points);
 
         bytes body = fmt;
         const bytes small = chunk("LIST", cat({fourcc("INFO"), chunk("ICMT", text("x"))}));
@@ -38,6 +74,36 @@ int main(int argc, char **argv)
         append(body, chunk("cue ", cue({{1, 0, 0}})));
         append(body, chunk("data", bytes(4, 0)));
         write_file(dir + "/chunks-100k.wav", riff(body));
+
+        write_points(dir + "/markers.points", example_points);
+
+        // 4 bytes a frame; a cue point every 2.5 s.
+        constexpr std::uint32_t rate = 44100;
+        constexpr std::uint32_t seconds = 10;
+        const std::vector<cue_point> ten_points = {
+            {1, 0, 0}, {2, 110250, 110250}, {3, 220500, 220500}, {4, 330750, 330750}};
+        write_file(dir + "/ten-seconds.wav",
+                   riff(cat({chunk("fmt ", fmt_pcm(2, rate, 16)),
+                             chunk("data", bytes(std::size_t{rate} * seconds * 4, 0)),
+                             chunk("cue ", cue(ten_points)), labels(ten_points)})));
+        write_points(dir + "/ten-seconds.points", ten_points);
+
+        // Every point inside the data: 10,000 of them, 48 frames apart.
+        std::vector<cue_point> many;
+        for (std::uint32_t i = 0; i < 10000; ++i)
+            many.push_back({i + 1, i * 48, i * 48});
+        write_file(dir + "/points-10k.wav",
+                   riff(cat({fmt, chunk("data", bytes(10000 * 48 * 2, 0)),
+                             chunk("cue ", cue(many))})));
+        write_points(dir + "/points-10k.points", many);
+
+        // The count says 3 but the chunk holds 2; a reader that trusts the
+        // count takes the first 24 bytes of the LIST chunk as a third point.
+        const std::vector<cue_point> held = {{1, 0, 0}, {2, 24000, 24000}};
+        write_file(dir + "/count-larger.wav",
+                   riff(cat({fmt, chunk("data", bytes(48000 * 2, 0)),
+                             chunk("cue ", cue_counted(3, held)), labels(held)})));
+        write_points(dir + "/count-larger.points", held);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_inputs: %s\n", e.what());
         return 1;

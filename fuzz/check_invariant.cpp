@@ -4,7 +4,7 @@
 // exit 1 with exactly one diagnostic line on stderr in one of the report
 // forms. Usage: check_invariant MARKPEEK PATH... (files, or directories of
 // files). Ends with "N passed, N failed" and a non-zero status on a failure.
-#include "run_command.hpp"
+#include "platform.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -18,9 +18,10 @@
 //   (d) a failed write of the diagnostic: status 1, stdout a prefix of whole
 //       lines of the clean run's, and an empty stderr.
 // Exits 0 when every run ends so, 1 otherwise, 77 when strace is missing or
-// cannot trace here.
+// cannot trace here. CTest runs it as the test fault_injection in a native
+// build (tests/CMakeLists.txt).
+#include "platform.hpp"
 #include "riff_writer.hpp"
-#include "run_command.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -28,8 +29,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +43,13 @@ namespace {
 
 constexpr int EXIT_SKIP = 77;
 constexpr const char *TRACED = "openat,read,lseek,?newfstatat,?fstat,write,close";
+constexpr unsigned MAX_WORKERS = 8;
+
+// The programs: strace, and the markpeek it runs.
+struct tools {
+    std::string strace;
+    std::string markpeek;
+};
 
 // One system call of the clean run that is to be failed.
 struct target {
@@ -57,13 +67,25 @@ struct error_kind {
 constexpr error_kind EIO_ERROR = {EIO, "EIO"};
 constexpr error_kind ENOSPC_ERROR = {ENOSPC, "ENOSPC"};
 
-const char *const ENDINGS[] = {
-    "(a) same as the clean run",
-    "(b) status 1, whole lines, one diagnostic with the error",
-    "(c) output cut, \"write of output failed\"",
-    "(d) diagnostic lost, status 1, empty stderr",
-};
-constexpr int ENDING_COUNT = 4;
+// The four ways a run may end, (a) to (d) above.
+enum class ending { same, whole_lines, output_cut, diagnostic_lost };
+constexpr ending ENDINGS[] = {ending::same, ending::whole_lines, ending::output_cut,
+                              ending::diagnostic_lost};
+
+const char *describe(ending e)
+{
+    switch (e) {
+    case ending::same:
+        return "(a) same as the clean run";
+    case ending::whole_lines:
+        return "(b) status 1, whole lines, one diagnostic with the error";
+    case ending::output_cut:
+        return "(c) output cut, \"write of output failed\"";
+    case ending::diagnostic_lost:
+        return "(d) diagnostic lost, status 1, empty stderr";
+    }
+    return "?";
+}
 
 std::vector<std::string> lines_of(const std::string &text)
 {
@@ -121,6 +143,7 @@ std::vector<target> targets_of(const std::vector<std::string> &trace, const std:
     return found;
 }
 
+// What a run did: its status, its two streams, and its trace.
 struct outcome {
     int status;
     std::string out;
@@ -128,8 +151,10 @@ struct outcome {
     std::vector<std::string> trace;
 };
 
-outcome traced_run(const std::string &strace, const std::string &markpeek,
-                   const std::string &input, const std::string &scratch,
+// A run of markpeek on input under strace, with the calls of TRACED in its
+// trace and inject (strace options) failing some of them. scratch names
+// its files.
+outcome traced_run(const tools &t, const std::string &input, const std::string &scratch,
                    const std::vector<std::string> &inject)
 {
     std::string out_path = scratch + ".out";
@@ -137,8 +162,8 @@ outcome traced_run(const std::string &strace, const std::string &markpeek,
     std::fclose(std::fopen(out_path.c_str(), "w"));
     std::vector<std::string> args = {"-qq", "-o", trace_path, "-e", std::string("trace=") + TRACED};
     args.insert(args.end(), inject.begin(), inject.end());
-    args.insert(args.end(), {"--", markpeek, input});
-    run_result r = run_command(strace, args, false, out_path);
+    args.insert(args.end(), {"--", t.markpeek, input});
+    run_result r = run_command(t.strace, args, false, out_path);
     outcome o = {r.status, read_text(out_path), r.err, lines_of(read_text(trace_path))};
     unlink(out_path.c_str());
     unlink(trace_path.c_str());
@@ -171,23 +196,24 @@ bool contains(const std::string &s, const std::string &part)
     return s.find(part) != std::string::npos;
 }
 
-// Which of the four endings a run came to, or -1 for none.
-int ending_of(const outcome &run, const outcome &clean, const target &t, const error_kind &e)
+// Which of the four endings a run came to, if any.
+std::optional<ending> ending_of(const outcome &run, const outcome &clean, const target &t,
+                                const error_kind &e)
 {
     if (run.status == clean.status && run.out == clean.out && run.err == clean.err)
-        return 0;
+        return ending::same;
     if (run.status != 1)
-        return -1;
+        return std::nullopt;
     std::string text = std::strerror(e.number);
     if (t.is_write_out && with_one_gap(run.out, clean.out) && one_line(run.err) &&
         contains(run.err, "write of output failed: " + text))
-        return 2;
+        return ending::output_cut;
     if (whole_line_prefix(run.out, clean.out) && one_line(run.err) &&
         (contains(run.err, text) || contains(run.err, "unexpected EOF")))
-        return 1;
+        return ending::whole_lines;
     if (t.is_write_err && whole_line_prefix(run.out, clean.out) && run.err.empty())
-        return 3;
-    return -1;
+        return ending::diagnostic_lost;
+    return std::nullopt;
 }
 
 // The index of the call strace marked as injected, among calls of its name.
@@ -223,12 +249,167 @@ bytes many_lines_wav()
                      chunk("cue ", cue(points))}));
 }
 
+// A file to run markpeek on.
+struct input {
+    std::string path;
+    bool writes_only; // fail only its writes
+};
+
+// An input whose run under strace is the same as without it, with that
+// clean run and the calls of it to fail.
+struct fixture {
+    input in;
+    outcome clean;
+    std::vector<target> calls;
+};
+
+// One run to make: a call of a fixture's clean run, failed with an error.
 struct job {
-    std::string input;
-    const outcome *clean;
+    std::size_t fixture; // its index in the fixtures
     target call;
     error_kind error;
 };
+
+// How the runs ended: for each ending, the runs per "call error"; and how
+// many runs ended none of these ways.
+struct tally {
+    std::map<ending, std::map<std::string, int>> runs;
+    int failures = 0;
+};
+
+// LeakSanitizer cannot run under ptrace; in a sanitizer build the leak
+// check at exit would fail every traced run.
+void leave_leaks_unchecked()
+{
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    set_environment("ASAN_OPTIONS", options + "detect_leaks=0");
+}
+
+// Why strace cannot be used here, or an empty string when it can.
+std::string strace_unusable(const tools &t)
+{
+    if (access(t.strace.c_str(), X_OK) != 0)
+        return "strace not found (" + t.strace + ")";
+    // Without ptrace, strace cannot start the program at all.
+    run_result probe = run_command(t.strace, {"-qq", "-o", "/dev/null", "--", t.markpeek});
+    if (probe.status != 1 || !contains(probe.err, "usage: markpeek"))
+        return "strace cannot trace here (status " + std::to_string(probe.status) +
+               "): " + probe.err.substr(0, probe.err.find('\n'));
+    return "";
+}
+
+// The inputs named on the command line, and a long listing written in dir
+// for writes that fail in the middle of the output. Its reads repeat, point
+// after point, what the small fixtures already fail one by one.
+std::vector<input> inputs_of(char **first, char **last, const std::string &dir)
+{
+    std::vector<input> inputs;
+    for (char **arg = first; arg != last; ++arg)
+        inputs.push_back({*arg, false});
+    inputs.push_back({dir + "/many-lines.wav", true});
+    write_file(inputs.back().path, many_lines_wav());
+    return inputs;
+}
+
+// The run of in under strace with no fault, which must match the run
+// without strace; nothing when it does not.
+std::optional<fixture> clean_run(const tools &t, const input &in, const std::string &scratch)
+{
+    outcome clean = traced_run(t, in.path, scratch, {});
+    run_result direct = run_command(t.markpeek, {in.path});
+    if (direct.status != clean.status || direct.out != clean.out || direct.err != clean.err) {
+        std::printf("FAIL %s: the run under strace differs from the run without it\n",
+                    in.path.c_str());
+        return std::nullopt;
+    }
+    std::vector<target> calls = targets_of(clean.trace, in.path);
+    std::printf("%s: status %d, %zu lines, %zu calls on its input and output\n", in.path.c_str(),
+                clean.status, lines_of(clean.out).size(), calls.size());
+    return fixture{in, std::move(clean), std::move(calls)};
+}
+
+// Every call failed with EIO, and each write with ENOSPC too.
+std::vector<job> plan(const std::vector<fixture> &fixtures)
+{
+    std::vector<job> jobs;
+    for (std::size_t f = 0; f < fixtures.size(); ++f) {
+        for (const target &call : fixtures[f].calls) {
+            const bool is_write = call.name == "write";
+            if (fixtures[f].in.writes_only && !is_write)
+                continue;
+            jobs.push_back({f, call, EIO_ERROR});
+            if (is_write)
+                jobs.push_back({f, call, ENOSPC_ERROR});
+        }
+    }
+    return jobs;
+}
+
+void report_failure(const fixture &f, const job &j, const outcome &run, int landed)
+{
+    std::printf("FAIL %s: %s #%d failed with %s\n  call: %s\n", f.in.path.c_str(),
+                j.call.name.c_str(), j.call.index, j.error.name, j.call.line.c_str());
+    if (landed != j.call.index)
+        std::printf("  the fault landed on call #%d instead\n", landed);
+    std::printf("  status %d\n  stdout %s\n  stderr %s\n", run.status, quoted(run.out).c_str(),
+                quoted(run.err).c_str());
+}
+
+// Makes the runs of jobs on a few threads, each with its files under
+// root, and counts how each ended; a failure is reported as it comes.
+tally run_all(const tools &t, const std::vector<fixture> &fixtures, const std::vector<job> &jobs,
+              const std::string &root)
+{
+    tally result;
+    std::mutex result_lock;
+    std::atomic<std::size_t> next{0};
+    auto worker = [&](unsigned number) {
+        const std::string scratch = root + "/run" + std::to_string(number);
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            const job &j = jobs[i];
+            const fixture &f = fixtures[j.fixture];
+            std::string inject = "inject=" + j.call.name + ":error=" + j.error.name +
+                                 ":when=" + std::to_string(j.call.index);
+            outcome run = traced_run(t, f.in.path, scratch, {"-e", inject});
+            int landed = injected_index(run.trace, j.call.name);
+            std::optional<ending> e =
+                landed == j.call.index ? ending_of(run, f.clean, j.call, j.error) : std::nullopt;
+            std::lock_guard<std::mutex> hold(result_lock);
+            if (e) {
+                ++result.runs[*e][j.call.name + " " + j.error.name];
+            } else {
+                ++result.failures;
+                report_failure(f, j, run, landed);
+            }
+        }
+    };
+    unsigned workers = std::max(1u, std::min(MAX_WORKERS, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back(worker, w);
+    for (std::thread &thread : pool)
+        thread.join();
+    return result;
+}
+
+void print_summary(const tally &result, std::size_t faults, std::size_t inputs)
+{
+    std::printf("%zu faults injected into %zu fixtures\n", faults, inputs);
+    for (ending e : ENDINGS) {
+        int total = 0;
+        std::string detail;
+        if (auto found = result.runs.find(e); found != result.runs.end()) {
+            for (const auto &[call, runs] : found->second) {
+                total += runs;
+                detail += (detail.empty() ? "" : ", ") + call + " " + std::to_string(runs);
+            }
+        }
+        std::printf("%-60s %5d%s%s\n", describe(e), total, detail.empty() ? "" : "  ",
+                    detail.c_str());
+    }
+    std::printf("%-60s %5d\n", "none of these (failures)", result.failures);
+}
 
 } // namespace
 
@@ -238,24 +419,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: fault_injection STRACE MARKPEEK FIXTURE...\n");
         return 1;
     }
-    const std::string strace = argv[1];
-    const std::string markpeek = argv[2];
-    if (access(strace.c_str(), X_OK) != 0) {
-        std::printf("skipped: strace not found (%s)\n", strace.c_str());
-        return EXIT_SKIP;
-    }
-
-    // LeakSanitizer cannot run under ptrace; in a sanitizer build the
-    // leak check at exit would fail every traced run.
-    const char *asan = std::getenv("ASAN_OPTIONS");
-    std::string asan_options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
-    setenv("ASAN_OPTIONS", (asan_options + "detect_leaks=0").c_str(), 1);
-
-    // Without ptrace, strace cannot start the program at all.
-    run_result probe = run_command(strace, {"-qq", "-o", "/dev/null", "--", markpeek});
-    if (probe.status != 1 || !contains(probe.err, "usage: markpeek")) {
-        std::printf("skipped: strace cannot trace here (status %d): %s\n", probe.status,
-                    probe.err.substr(0, probe.err.find('\n')).c_str());
+    const tools t = {argv[1], argv[2]};
+    leave_leaks_unchecked();
+    if (std::string why = strace_unusable(t); !why.empty()) {
+        std::printf("skipped: %s\n", why.c_str());
         return EXIT_SKIP;
     }
 
@@ -264,88 +431,21 @@ int main(int argc, char **argv)
         std::perror("mkdtemp");
         return 1;
     }
-
-    std::vector<std::string> inputs(argv + 3, argv + argc);
-    inputs.push_back(root + "/many-lines.wav");
-    write_file(inputs.back(), many_lines_wav());
-
-    std::vector<outcome> cleans;
-    cleans.reserve(inputs.size());
-    std::vector<job> jobs;
-    int failures = 0;
-    for (const std::string &input : inputs) {
-        cleans.push_back(traced_run(strace, markpeek, input, root + "/clean", {}));
-        const outcome &clean = cleans.back();
-        run_result direct = run_command(markpeek, {input});
-        if (direct.status != clean.status || direct.out != clean.out || direct.err != clean.err) {
-            std::printf("FAIL %s: the run under strace differs from the run without it\n",
-                        input.c_str());
-            ++failures;
-            continue;
-        }
-        std::vector<target> calls = targets_of(clean.trace, input);
-        std::printf("%s: status %d, %zu lines, %zu calls on its input and output\n",
-                    input.c_str(), clean.status, lines_of(clean.out).size(), calls.size());
-        // The long listing is there for writes that fail in the middle of
-        // the output; its reads repeat, point after point, what the small
-        // fixtures already fail one by one.
-        const bool writes_only = &input == &inputs.back();
-        for (const target &t : calls) {
-            if (writes_only && t.name != "write")
-                continue;
-            jobs.push_back({input, &clean, t, EIO_ERROR});
-            if (t.name == "write")
-                jobs.push_back({input, &clean, t, ENOSPC_ERROR});
-        }
+    const std::vector<input> inputs = inputs_of(argv + 3, argv + argc, root);
+    std::vector<fixture> fixtures;
+    int unclean = 0;
+    for (const input &in : inputs) {
+        if (std::optional<fixture> f = clean_run(t, in, root + "/clean"))
+            fixtures.push_back(std::move(*f));
+        else
+            ++unclean;
     }
+    const std::vector<job> jobs = plan(fixtures);
+    tally result = run_all(t, fixtures, jobs, root);
+    result.failures += unclean;
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 
-    // [ending][call:error] = runs
-    std::map<std::string, int> by_ending[ENDING_COUNT];
-    std::mutex report_lock;
-    std::atomic<std::size_t> next{0};
-    auto worker = [&](int number) {
-        std::string scratch = root + "/run" + std::to_string(number);
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            const job &j = jobs[i];
-            std::string inject = "inject=" + j.call.name + ":error=" + j.error.name +
-                                 ":when=" + std::to_string(j.call.index);
-            outcome run = traced_run(strace, markpeek, j.input, scratch, {"-e", inject});
-            int landed = injected_index(run.trace, j.call.name);
-            int ending = landed == j.call.index ? ending_of(run, *j.clean, j.call, j.error) : -1;
-            std::lock_guard<std::mutex> hold(report_lock);
-            if (ending >= 0) {
-                ++by_ending[ending][j.call.name + " " + j.error.name];
-                continue;
-            }
-            ++failures;
-            std::printf("FAIL %s: %s #%d failed with %s\n  call: %s\n", j.input.c_str(),
-                        j.call.name.c_str(), j.call.index, j.error.name, j.call.line.c_str());
-            if (landed != j.call.index)
-                std::printf("  the fault landed on call #%d instead\n", landed);
-            std::printf("  status %d\n  stdout %s\n  stderr %s\n", run.status,
-                        quoted(run.out).c_str(), quoted(run.err).c_str());
-        }
-    };
-    unsigned workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w)
-        pool.emplace_back(worker, static_cast<int>(w));
-    for (std::thread &t : pool)
-        t.join();
-    unlink(inputs.back().c_str());
-    rmdir(root.c_str());
-
-    std::printf("%zu faults injected into %zu fixtures\n", jobs.size(), inputs.size());
-    for (int e = 0; e < ENDING_COUNT; ++e) {
-        int total = 0;
-        std::string detail;
-        for (const auto &[call, runs] : by_ending[e]) {
-            total += runs;
-            detail += (detail.empty() ? "" : ", ") + call + " " + std::to_string(runs);
-        }
-        std::printf("%-60s %5d%s%s\n", ENDINGS[e], total, detail.empty() ? "" : "  ",
-                    detail.c_str());
-    }
-    std::printf("%-60s %5d\n", "none of these (failures)", failures);
-    return failures == 0 ? 0 : 1;
+    print_summary(result, jobs.size(), inputs.size());
+    return result.failures == 0 ? 0 : 1;
 }

@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: MIT
+// The RIFF/WAVE writer of riff_writer.hpp: each field encoded with shifts of
+// its own, and whole files written and read back. It serves the tests, the
+// fuzz corpus writer, the example's generator and the benchmark's inputs.
 #include "riff_writer.hpp"
 
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <stdexcept>
-
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <unistd.h>
-#endif
 
 bytes le16(std::uint16_t value)
 {
@@ -153,36 +148,6 @@ std::string read_text(const std::string &path)
         s.append(buf, n);
     std::fclose(f);
     return s;
-}
-
-void write_sparse_file(const std::string &path, std::int64_t total_size,
-                       const std::vector<placed_bytes> &parts)
-{
-#ifdef _WIN32
-    // Setting the size leaves a hole where the file system supports one.
-    int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0)
-        throw std::runtime_error("cannot create " + path);
-    bool ok = _chsize_s(fd, total_size) == 0;
-    for (const placed_bytes &p : parts) {
-        ok = ok && _lseeki64(fd, p.offset, SEEK_SET) == p.offset &&
-             _write(fd, p.content.data(), static_cast<unsigned>(p.content.size())) ==
-                 static_cast<int>(p.content.size());
-    }
-    ok = _close(fd) == 0 && ok;
-#else
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        throw std::runtime_error("cannot create " + path);
-    bool ok = ftruncate(fd, total_size) == 0;
-    for (const placed_bytes &p : parts) {
-        ok = ok && pwrite(fd, p.content.data(), p.content.size(), p.offset) ==
-                       static_cast<ssize_t>(p.content.size());
-    }
-    ok = close(fd) == 0 && ok;
-#endif
-    if (!ok)
-        throw std::runtime_error("cannot write " + path);
 }
 
 std::vector<placed_bytes> sparse_wav(std::int64_t total_size, const bytes &cue_data)

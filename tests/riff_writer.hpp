@@ -5,6 +5,8 @@
 #ifndef MARKPEEK_TESTS_RIFF_WRITER_HPP
 #define MARKPEEK_TESTS_RIFF_WRITER_HPP
 
+#include "platform.hpp"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -56,16 +58,9 @@ void write_file(const std::string &path, const bytes &content);
 // The whole content of a file, as bytes in a string.
 std::string read_text(const std::string &path);
 
-// Pieces of a sparse file: content at an offset, zeros everywhere else.
-struct placed_bytes {
-    std::int64_t offset;
-    bytes content;
-};
-void write_sparse_file(const std::string &path, std::int64_t total_size,
-                       const std::vector<placed_bytes> &parts);
-
 // A WAVE file of total_size bytes that is nearly all one data chunk, with a
-// cue chunk holding cue_data at its very end: large on disk only in name.
+// cue chunk holding cue_data at its very end: large on disk only in name
+// when written with write_sparse_file (platform.hpp).
 std::vector<placed_bytes> sparse_wav(std::int64_t total_size, const bytes &cue_data);
 
 #endif

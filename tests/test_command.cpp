@@ -66,14 +66,11 @@ const command_case command_cases[] = {
      ": usage: markpeek infile.wav"},
     {"MissingFile", {"/nonexistent/take.wav"}, {}, "", "markpeek.cpp", "main", no_such_file},
     {"HyphenIsAPath", {"-h"}, {}, "", "markpeek.cpp", "main", no_such_file},
-#ifdef _WIN32
-    // Windows will not open a directory as a file at all.
-    {"Directory", {"@dir"}, {}, "", "markpeek.cpp", "main",
-     std::string(":open of input failed: ") + std::strerror(EACCES)},
-#else
-    {"Directory", {"@dir"}, {}, "", "util.cpp", "get_32_be",
-     std::string(":fread: fread: ") + std::strerror(EISDIR)},
-#endif
+    directories_open_as_files()
+        ? command_case{"Directory", {"@dir"}, {}, "", "util.cpp", "get_32_be",
+                       std::string(":fread: fread: ") + std::strerror(EISDIR)}
+        : command_case{"Directory", {"@dir"}, {}, "", "markpeek.cpp", "main",
+                       std::string(":open of input failed: ") + std::strerror(EACCES)},
 
     // The form.
     {"EmptyFile", {"@"}, {}, "", "util.cpp", "get_32_be", ":fread: unexpected EOF"},
@@ -169,7 +166,7 @@ TEST(CommandOutput, FullDiskIsAnError)
     };
     for (const auto &[name, content] : files) {
         SCOPED_TRACE(name);
-        run_result r = run_markpeek({fixture(name, content)}, false, "/dev/full");
+        run_result r = run_markpeek({fixture(name, content)}, false, full_device());
         EXPECT_EQ(r.status, 1);
         EXPECT_THAT(r.err, MatchesRegex(diag_pattern("markpeek.cpp", "main",
                                                      std::string(":write of output failed: ") +

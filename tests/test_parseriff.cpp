@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// Tests of src/parseriff.cpp: the RIFF/WAVE form check and the chunk walk,
+// on fixtures written by riff_writer, and the diagnostics each refusal ends
+// the process with.
 #include "parseriff.hpp"
 #include "test_support.hpp"
 

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The helpers of test_support.hpp, and the test environment that
+// markpeek_tests sets up: its death-test style and a scratch directory for
+// the process, removed once all tests have run.
 #include "test_support.hpp"
 
 #include <cstdlib>
@@ -35,11 +38,7 @@ const scratch &scratch_state()
             std::string path = temp_root() + "/markpeek-test-" + std::to_string(random());
             std::error_code ec;
             if (std::filesystem::create_directory(utf8_path(path), ec)) {
-#ifdef _WIN32
-                _putenv_s(SCRATCH_VARIABLE, path.c_str());
-#else
-                setenv(SCRATCH_VARIABLE, path.c_str(), 1);
-#endif
+                set_environment(SCRATCH_VARIABLE, path);
                 return scratch{path, true};
             }
         }
@@ -62,7 +61,7 @@ public:
     {
         // "threadsafe" starts the test program afresh for each death test,
         // which an emulated foreign binary cannot do without binfmt_misc;
-        // "fast" forks, which hangs under qemu-i386.
+        // "fast" forks, which hangs under the i386 emulator.
         GTEST_FLAG_SET(death_test_style, MARKPEEK_DEATH_TEST_STYLE);
     }
     void TearDown() override
@@ -98,14 +97,7 @@ std::string fixture(const std::string &name, const bytes &content)
 
 std::FILE *open_bytes(const bytes &content)
 {
-#ifdef _WIN32
-    // tmpfile wants to write in the root of the drive there.
-    static unsigned serial = 0;
-    std::FILE *f = std::fopen(scratch_path("bytes-" + std::to_string(++serial)).c_str(), "w+b");
-#else
-    std::FILE *f = std::tmpfile();
-#endif
-    check(f != nullptr, "tmpfile");
+    std::FILE *f = temp_stream();
     if (!content.empty())
         check(std::fwrite(content.data(), 1, content.size(), f) == content.size(), "fwrite");
     check(std::fseek(f, 0, SEEK_SET) == 0, "fseek");
@@ -133,25 +125,6 @@ std::string diag_pattern(const std::string &file, const std::string &func,
         return out;
     };
     return "^" + literal(file) + ":" LINE_NUMBER ":" + literal(func + tail) + "\n$";
-}
-
-const char *null_device()
-{
-#ifdef _WIN32
-    return "NUL";
-#else
-    return "/dev/null";
-#endif
-}
-
-const char *no_full_device()
-{
-#ifdef _WIN32
-    return "Windows has no device on which every write fails";
-#else
-    std::error_code ec;
-    return std::filesystem::exists("/dev/full", ec) ? nullptr : "this system has no /dev/full";
-#endif
 }
 
 run_result run_markpeek(const std::vector<std::string> &args, bool merged,

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Helpers shared by the tests: scratch files, the diagnostic pattern, and a
-// runner for the built command.
+// Helpers shared by the test suites of markpeek_tests: scratch files, the
+// diagnostic pattern, and a runner for the built command. What differs
+// between systems is in platform.hpp, which this includes.
 #ifndef MARKPEEK_TESTS_TEST_SUPPORT_HPP
 #define MARKPEEK_TESTS_TEST_SUPPORT_HPP
 
+#include "platform.hpp"
 #include "riff_writer.hpp"
-#include "run_command.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -36,13 +37,6 @@ std::string sparse_fixture(const std::string &name, std::int64_t total_size,
 // any line number; tail is taken literally.
 std::string diag_pattern(const std::string &file, const std::string &func,
                          const std::string &tail);
-
-// The platform's name for the device that discards writes.
-const char *null_device();
-
-// Why a device that fails every write is missing here, or null when
-// /dev/full is there to use.
-const char *no_full_device();
 
 // Runs the built markpeek with args. With merged, stderr goes to the same
 // file as stdout and run_result.out holds both in the order written. A

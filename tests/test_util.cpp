@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// Tests of src/util.cpp: the field decoders and readers, the encoders, the
+// file size, and the form and order of its diagnostics, most of which end
+// the process and so run as death tests.
 #include "test_support.hpp"
 #include "util.hpp"
 
@@ -6,15 +9,6 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#define dup2 _dup2
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -108,10 +102,8 @@ TEST(Fields, ReadErrorNamesTheSystemReason)
 {
     // A stream open only for writing cannot be read: the error indicator is
     // set, not end of file, so the system's text follows the operation.
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows C runtime reads nothing from a write-only stream but sets "
-                    "neither its error indicator nor errno";
-#endif
+    if (const char *why = no_read_error_from_write_only_stream())
+        GTEST_SKIP() << why;
     std::string ebadf = std::strerror(EBADF);
     EXPECT_EXIT(get_byte(std::fopen(null_device(), "wb")), ExitedWithCode(1),
                 MatchesRegex(diag_pattern("util.cpp", "get_byte", ":fread: fread: " + ebadf)));
@@ -124,7 +116,7 @@ TEST(Fields, ReasonSurvivesAFailingFlushOfStdout)
     if (const char *why = no_full_device())
         GTEST_SKIP() << why;
     auto with_full_stdout = [](auto fail) {
-        if (std::freopen("/dev/full", "w", stdout) == nullptr)
+        if (std::freopen(full_device(), "w", stdout) == nullptr)
             std::exit(99);
         std::printf("pending line\n");
         fail();
@@ -211,17 +203,10 @@ TEST(FileSize, LargestAndTooLarge)
 
 TEST(FileSize, UnseekableStream)
 {
-    int fds[2];
-#ifdef _WIN32
-    ASSERT_EQ(_pipe(fds, 4096, _O_BINARY), 0);
-    // The C runtime there names its own reason for a pipe that cannot seek.
-    const std::string reason = ".+";
-#else
-    ASSERT_EQ(pipe(fds), 0);
-    const std::string reason = std::strerror(ESPIPE);
-#endif
-    EXPECT_EXIT(get_file_size(fdopen(fds[0], "rb")), ExitedWithCode(1),
-                MatchesRegex("^util\\.cpp:" LINE_NUMBER ":get_file_size:fseek: " + reason + "\n$"));
+    std::FILE *reader = pipe_reader();
+    EXPECT_EXIT(get_file_size(reader), ExitedWithCode(1),
+                MatchesRegex("^util\\.cpp:" LINE_NUMBER ":get_file_size:fseek: " +
+                             pipe_seek_failure_pattern() + "\n$"));
 }
 
 TEST(Reports, MessageFormAfterPendingOutput)
@@ -233,10 +218,8 @@ TEST(Reports, MessageFormAfterPendingOutput)
     auto both_streams_to = [](const std::string &file) {
         if (std::freopen(file.c_str(), "wb", stdout) == nullptr)
             std::exit(99);
-        dup2(fileno(stdout), 2);
-#ifdef _WIN32
-        _setmode(2, _O_BINARY);
-#endif
+        if (!stderr_to_stdout())
+            std::exit(99);
     };
     EXPECT_EXIT(
         {

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Whole-stream load and range copy.
+// Tests of src/util.cpp's whole-stream functions: get_whole_file, which
+// loads a stream, and dump, which copies a range of one stream to another
+// in blocks.
 #include "test_support.hpp"
 #include "util.hpp"
 
@@ -8,18 +10,6 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -34,34 +24,13 @@ bytes counting(std::size_t n)
     return b;
 }
 
-#ifndef _WIN32
-// A destination stream that records the size of every write it receives.
-// Unbuffered, each fwrite reaches it whole, so the sizes are dump's blocks.
-struct write_log {
-    std::vector<std::size_t> sizes;
-    bytes content;
-};
-
-std::FILE *logging_stream(write_log *log)
-{
-    cookie_io_functions_t io = {};
-    io.write = [](void *cookie, const char *buf, std::size_t size) -> ssize_t {
-        auto *l = static_cast<write_log *>(cookie);
-        l->sizes.push_back(size);
-        l->content.insert(l->content.end(), buf, buf + size);
-        return static_cast<ssize_t>(size);
-    };
-    std::FILE *f = fopencookie(log, "w", io);
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    return f;
-}
-#endif
-
 TEST(Dump, CopiesInBlocksOfAtMost2048)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "watching each write needs glibc's fopencookie";
-#else
+    // The destination records the size of every write it receives.
+    // Unbuffered, each fwrite reaches it whole, so the sizes are dump's
+    // blocks.
+    if (const char *why = no_logging_stream())
+        GTEST_SKIP() << why;
     struct dump_case {
         std::int32_t offset;
         std::uint32_t length;
@@ -90,7 +59,6 @@ TEST(Dump, CopiesInBlocksOfAtMost2048)
         std::fclose(dest);
         std::fclose(source);
     }
-#endif
 }
 
 TEST(Dump, SeekFailures)
@@ -110,7 +78,7 @@ TEST(Dump, ShortWriteNamesTheReason)
     if (const char *why = no_full_device())
         GTEST_SKIP() << why;
     auto dump_to_full = [] {
-        std::FILE *full = std::fopen("/dev/full", "wb");
+        std::FILE *full = std::fopen(full_device(), "wb");
         std::setvbuf(full, nullptr, _IONBF, 0);
         dump(open_bytes(counting(100)), full, 0, 100);
     };
@@ -163,24 +131,16 @@ TEST(GetWholeFile, EmptyStream)
 
 TEST(GetWholeFile, AllocationFailure)
 {
-#if defined(UNDER_ASAN)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#elif defined(_WIN32)
-    GTEST_SKIP() << "Windows has no limit on address space to make malloc fail";
-#elif defined(MARKPEEK_UNDER_EMULATOR)
-    GTEST_SKIP() << "qemu-user ignores RLIMIT_AS, so malloc does not fail";
-#else
+    if (const char *why = no_address_space_limit())
+        GTEST_SKIP() << why;
     std::string path = sparse_fixture("gib.bin", std::int64_t{1} << 30, {});
     auto load_with_little_memory = [&path] {
-        const rlim_t cap = rlim_t{256} << 20;
-        rlimit limit = {cap, cap};
-        setrlimit(RLIMIT_AS, &limit);
+        limit_address_space(std::size_t{256} << 20);
         get_whole_file(std::fopen(path.c_str(), "rb"), nullptr);
     };
     EXPECT_EXIT(load_with_little_memory(), ExitedWithCode(1),
         MatchesRegex(diag_pattern("util.cpp", "get_whole_file",
                                   std::string(":malloc: ") + std::strerror(ENOMEM))));
-#endif
 }
 
 } // namespace

@@ -1,38 +1,32 @@
 // SPDX-License-Identifier: MIT
-#include "run_command.hpp"
-
-#include "riff_writer.hpp"
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
-#include <thread>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
+// The tests' platform layer (platform.hpp) for Windows: programs start with
+// CreateProcessW, and UTF-8 paths and arguments are widened for the system.
+// tests/CMakeLists.txt builds it into test_tools for Windows. The test
+// programs run under wine here, and the programs they start run under that
+// same wine, so no emulator is named.
+#ifndef _WIN32
+#error "platform_windows.cpp is the Windows version of the platform layer"
 #endif
 
+#include "platform.hpp"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <windows.h>
+
 namespace {
+
+constexpr int start_attempts = 5;
+constexpr DWORD start_retry_ms = 200;
 
 void check(bool ok, const std::string &what)
 {
     if (!ok)
         throw std::runtime_error(what + " failed");
 }
-
-#ifdef _WIN32
-
-constexpr int start_attempts = 5;
-constexpr DWORD start_retry_ms = 200;
 
 std::wstring widen(const std::string &s)
 {
@@ -89,6 +83,7 @@ HANDLE inheritable_file(const std::string &path, DWORD disposition)
     return h;
 }
 
+// A new path in temp_root(), one no other process uses.
 std::string temp_name()
 {
     static unsigned serial = 0;
@@ -96,80 +91,23 @@ std::string temp_name()
            std::to_string(++serial);
 }
 
+// The whole content of a file, which is then removed.
 std::string slurp_and_remove(const std::string &path)
 {
-    std::string s = read_text(path);
-    _wremove(widen(path).c_str());
-    return s;
-}
-
-#else
-
-// The emulator that runs the target's programs on this host, as the build
-// configured it: its words separated by '|', empty for a native build.
-std::vector<std::string> emulator_words()
-{
-    std::vector<std::string> words;
-#ifdef MARKPEEK_EMULATOR
-    std::string list = MARKPEEK_EMULATOR;
-    std::size_t start = 0;
-    while (start <= list.size() && !list.empty()) {
-        std::size_t end = list.find('|', start);
-        if (end == std::string::npos)
-            end = list.size();
-        if (end > start)
-            words.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-#endif
-    return words;
-}
-
-// An unnamed temporary file, as a descriptor open for reading and writing.
-int temp_fd()
-{
-    std::string path = temp_root() + "/markpeek-run-XXXXXX";
-    int fd = mkstemp(path.data());
-    check(fd >= 0, "mkstemp");
-    unlink(path.c_str());
-    return fd;
-}
-
-std::string slurp(int fd)
-{
+    std::wstring wide = widen(path);
     std::string s;
+    std::FILE *f = _wfopen(wide.c_str(), L"rb");
+    check(f != nullptr, "open " + path);
     char buf[4096];
-    ssize_t n;
-    check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        s.append(buf, static_cast<std::size_t>(n));
-    close(fd);
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    std::fclose(f);
+    _wremove(wide.c_str());
     return s;
 }
-
-#endif
 
 } // namespace
-
-std::string temp_root()
-{
-    const char *tmp = std::getenv("TMPDIR");
-    if (tmp != nullptr && *tmp != '\0')
-        return tmp;
-#ifdef _WIN32
-    wchar_t buf[MAX_PATH + 1];
-    DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-    check(n > 0, "GetTempPath");
-    std::wstring dir(buf, n);
-    while (!dir.empty() && (dir.back() == L'\\' || dir.back() == L'/'))
-        dir.pop_back();
-    return narrow(dir);
-#else
-    return "/tmp";
-#endif
-}
-
-#ifdef _WIN32
 
 run_result run_command(const std::string &program, const std::vector<std::string> &args,
                        bool merged, const std::string &stdout_path, int timeout_seconds)
@@ -232,57 +170,114 @@ run_result run_command(const std::string &program, const std::vector<std::string
     return r;
 }
 
-#else
-
-run_result run_command(const std::string &program, const std::vector<std::string> &args,
-                       bool merged, const std::string &stdout_path, int timeout_seconds)
+std::string temp_root()
 {
-    int out_fd = stdout_path.empty() ? temp_fd() : open(stdout_path.c_str(), O_WRONLY);
-    check(out_fd >= 0, "open " + stdout_path);
-    int err_fd = merged ? -1 : temp_fd();
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, merged ? out_fd : err_fd, 2);
-
-    // A cross build's programs run under the emulator, which the kernel
-    // here can start where it could not start the program itself.
-    std::vector<std::string> argv_text = emulator_words();
-    argv_text.push_back(program);
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    check(rc == 0, "posix_spawn " + argv_text[0]);
-
-    int wstatus = 0;
-    bool timed_out = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
-    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wstatus, 0);
-            timed_out = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-    run_result r;
-    r.status = timed_out ? -2 : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    if (stdout_path.empty())
-        r.out = slurp(out_fd);
-    else
-        close(out_fd);
-    if (!merged)
-        r.err = slurp(err_fd);
-    return r;
+    const char *tmp = std::getenv("TMPDIR");
+    if (tmp != nullptr && *tmp != '\0')
+        return tmp;
+    wchar_t buf[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+    check(n > 0, "GetTempPath");
+    std::wstring dir(buf, n);
+    while (!dir.empty() && (dir.back() == L'\\' || dir.back() == L'/'))
+        dir.pop_back();
+    return narrow(dir);
 }
 
-#endif
+void set_environment(const char *name, const std::string &value)
+{
+    check(_putenv_s(name, value.c_str()) == 0, std::string("_putenv_s ") + name);
+}
+
+std::FILE *temp_stream()
+{
+    // "D" opens it with _O_TEMPORARY: the file goes with its last handle.
+    std::string path = temp_name();
+    std::FILE *f = _wfopen(widen(path).c_str(), L"w+bD");
+    check(f != nullptr, "fopen " + path);
+    return f;
+}
+
+void write_sparse_file(const std::string &path, std::int64_t total_size,
+                       const std::vector<placed_bytes> &parts)
+{
+    // Setting the size leaves a hole where the file system supports one.
+    int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    bool ok = _chsize_s(fd, total_size) == 0;
+    for (const placed_bytes &p : parts) {
+        ok = ok && _lseeki64(fd, p.offset, SEEK_SET) == p.offset &&
+             _write(fd, p.content.data(), static_cast<unsigned>(p.content.size())) ==
+                 static_cast<int>(p.content.size());
+    }
+    ok = _close(fd) == 0 && ok;
+    if (!ok)
+        throw std::runtime_error("cannot write " + path);
+}
+
+const char *null_device()
+{
+    return "NUL";
+}
+
+const char *full_device()
+{
+    return nullptr;
+}
+
+std::FILE *pipe_reader()
+{
+    int fds[2];
+    check(_pipe(fds, 4096, _O_BINARY) == 0, "_pipe");
+    std::FILE *f = _fdopen(fds[0], "rb");
+    check(f != nullptr, "_fdopen");
+    return f;
+}
+
+std::string pipe_seek_failure_pattern()
+{
+    return ".+"; // the C runtime names its own reason
+}
+
+bool stderr_to_stdout()
+{
+    return _dup2(_fileno(stdout), 2) == 0 && _setmode(2, _O_BINARY) != -1;
+}
+
+bool directories_open_as_files()
+{
+    return false; // Windows will not open a directory as a file at all
+}
+
+std::FILE *logging_stream(write_log *)
+{
+    throw std::logic_error("logging_stream: " + std::string(no_logging_stream()));
+}
+
+void limit_address_space(std::size_t)
+{
+    throw std::logic_error("limit_address_space: " + std::string(no_address_space_limit()));
+}
+
+const char *no_full_device()
+{
+    return "Windows has no device on which every write fails";
+}
+
+const char *no_read_error_from_write_only_stream()
+{
+    return "the Windows C runtime reads nothing from a write-only stream but sets neither its "
+           "error indicator nor errno";
+}
+
+const char *no_logging_stream()
+{
+    return "watching each write needs a stream with functions of its own (glibc's fopencookie, "
+           "BSD's funopen)";
+}
+
+const char *no_address_space_limit()
+{
+    return "Windows has no limit on address space to make malloc fail";
+}

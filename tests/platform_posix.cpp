@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: MIT
+// The tests' platform layer (platform.hpp) for Linux and other POSIX
+// systems: programs start with posix_spawn, under the build's emulator in a
+// cross build. tests/CMakeLists.txt builds it into test_tools everywhere but
+// on Windows.
+#include "platform.hpp"
+
+#include "emulator_words.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDER_ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UNDER_ASAN = true;
+#else
+constexpr bool UNDER_ASAN = false;
+#endif
+#else
+constexpr bool UNDER_ASAN = false;
+#endif
+
+constexpr char FULL_DEVICE[] = "/dev/full";
+
+void check(bool ok, const std::string &what)
+{
+    if (!ok)
+        throw std::runtime_error(what + " failed");
+}
+
+// Whether this build's programs run under an emulator (qemu-user), which
+// starts the target's programs here, the test program among them.
+bool under_emulator()
+{
+    return emulator_words[0] != nullptr;
+}
+
+// An unnamed temporary file, as a descriptor open for reading and writing.
+int temp_fd()
+{
+    std::string path = temp_root() + "/markpeek-run-XXXXXX";
+    int fd = mkstemp(path.data());
+    check(fd >= 0, "mkstemp");
+    unlink(path.c_str());
+    return fd;
+}
+
+std::string slurp(int fd)
+{
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        s.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return s;
+}
+
+void log_write(write_log *log, const char *buf, std::size_t size)
+{
+    log->sizes.push_back(size);
+    log->content.insert(log->content.end(), buf, buf + size);
+}
+
+} // namespace
+
+run_result run_command(const std::string &program, const std::vector<std::string> &args,
+                       bool merged, const std::string &stdout_path, int timeout_seconds)
+{
+    int out_fd = stdout_path.empty() ? temp_fd() : open(stdout_path.c_str(), O_WRONLY);
+    check(out_fd >= 0, "open " + stdout_path);
+    int err_fd = merged ? -1 : temp_fd();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, merged ? out_fd : err_fd, 2);
+
+    // A cross build's programs run under the emulator, which the kernel
+    // here can start where it could not start the program itself.
+    std::vector<std::string> argv_text;
+    for (const char *const *word = emulator_words; *word != nullptr; ++word)
+        argv_text.emplace_back(*word);
+    argv_text.push_back(program);
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : argv_text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    check(rc == 0, "posix_spawn " + argv_text[0]);
+
+    int wstatus = 0;
+    bool timed_out = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    run_result r;
+    r.status = timed_out ? -2 : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    if (stdout_path.empty())
+        r.out = slurp(out_fd);
+    else
+        close(out_fd);
+    if (!merged)
+        r.err = slurp(err_fd);
+    return r;
+}
+
+std::string temp_root()
+{
+    const char *tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+void set_environment(const char *name, const std::string &value)
+{
+    check(setenv(name, value.c_str(), 1) == 0, std::string("setenv ") + name);
+}
+
+std::FILE *temp_stream()
+{
+    std::FILE *f = std::tmpfile();
+    check(f != nullptr, "tmpfile");
+    return f;
+}
+
+void write_sparse_file(const std::string &path, std::int64_t total_size,
+                       const std::vector<placed_bytes> &parts)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    bool ok = ftruncate(fd, total_size) == 0;
+    for (const placed_bytes &p : parts) {
+        ok = ok && pwrite(fd, p.content.data(), p.content.size(), p.offset) ==
+                       static_cast<ssize_t>(p.content.size());
+    }
+    ok = close(fd) == 0 && ok;
+    if (!ok)
+        throw std::runtime_error("cannot write " + path);
+}
+
+const char *null_device()
+{
+    return "/dev/null";
+}
+
+const char *full_device()
+{
+    return FULL_DEVICE;
+}
+
+std::FILE *pipe_reader()
+{
+    int fds[2];
+    check(pipe(fds) == 0, "pipe");
+    std::FILE *f = fdopen(fds[0], "rb");
+    check(f != nullptr, "fdopen");
+    return f;
+}
+
+std::string pipe_seek_failure_pattern()
+{
+    return std::strerror(ESPIPE); // "Illegal seek": no character special to a pattern
+}
+
+bool stderr_to_stdout()
+{
+    return dup2(fileno(stdout), 2) == 2;
+}
+
+bool directories_open_as_files()
+{
+    return true;
+}
+
+#if defined(__APPLE__) || defined(__FreeBSD__)
+
+std::FILE *logging_stream(write_log *log)
+{
+    auto append = [](void *cookie, const char *buf, int size) -> int {
+        log_write(static_cast<write_log *>(cookie), buf, static_cast<std::size_t>(size));
+        return size;
+    };
+    std::FILE *f = funopen(log, nullptr, append, nullptr, nullptr);
+    check(f != nullptr, "funopen");
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
+#else
+
+std::FILE *logging_stream(write_log *log)
+{
+    cookie_io_functions_t io = {};
+    io.write = [](void *cookie, const char *buf, std::size_t size) -> ssize_t {
+        log_write(static_cast<write_log *>(cookie), buf, size);
+        return static_cast<ssize_t>(size);
+    };
+    std::FILE *f = fopencookie(log, "w", io);
+    check(f != nullptr, "fopencookie");
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
+#endif
+
+void limit_address_space(std::size_t max_bytes)
+{
+    const auto cap = static_cast<rlim_t>(max_bytes);
+    rlimit limit = {cap, cap};
+    check(setrlimit(RLIMIT_AS, &limit) == 0, "setrlimit");
+}
+
+const char *no_full_device()
+{
+    std::error_code ec;
+    return std::filesystem::exists(FULL_DEVICE, ec) ? nullptr : "this system has no /dev/full";
+}
+
+const char *no_read_error_from_write_only_stream()
+{
+    return nullptr;
+}
+
+const char *no_logging_stream()
+{
+    return nullptr;
+}
+
+const char *no_address_space_limit()
+{
+    if (UNDER_ASAN)
+        return "the address sanitizer needs more address space than the limit leaves";
+    if (under_emulator())
+        return "qemu-user ignores RLIMIT_AS, so malloc does not fail";
+    return nullptr;
+}
