@@ -2,7 +2,7 @@
 # Reads this build's row of cmake/platforms.txt; included by the toolchain
 # files, which name their platform in MARKPEEK_PLATFORM first. Sets
 # MARKPEEK_TRIPLET and MARKPEEK_EMULATOR (a list: the program and its
-# arguments, empty when programs run directly).
+# arguments, empty when programs run directly or cannot run here).
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/platforms.txt _markpeek_rows REGEX "^[a-z0-9]")
 unset(_markpeek_row)
@@ -18,7 +18,7 @@ if(NOT DEFINED _markpeek_row)
 endif()
 list(GET _markpeek_row 3 MARKPEEK_TRIPLET)
 list(GET _markpeek_row 4 _emulator)
-if(_emulator STREQUAL "-")
+if(_emulator STREQUAL "-" OR _emulator STREQUAL "none")
   set(MARKPEEK_EMULATOR "")
 elseif(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${_emulator})
   set(MARKPEEK_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/${_emulator})

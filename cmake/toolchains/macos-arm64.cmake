@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
 # Build check for macOS on Apple silicon, cross-compiled with zig.
-set(MARKPEEK_ZIG_TARGET aarch64-macos)
+set(MARKPEEK_PLATFORM macos-arm64)
 set(CMAKE_SYSTEM_PROCESSOR arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/macos.cmake)

@@ -2,12 +2,15 @@
 # What the two macOS toolchains share: zig's clang cross-compiles and links
 # for macOS with the SDK headers and libraries zig carries, so a Linux host
 # can check that markpeek and its tests build for a Mac. Nothing here runs
-# a Mach-O program. The including file sets MARKPEEK_ZIG_TARGET (zig's
-# target name) and the processor.
+# a Mach-O program. The including file sets MARKPEEK_PLATFORM (its row in
+# cmake/platforms.txt, whose triplet is zig's target name) and the
+# processor.
 #
 # zig is the npm package pinned in cmake/zig/package-lock.json; the first
 # configure installs it with "npm ci" into build/zig/ (Debian: npm). Set
 # MARKPEEK_ZIG to use another zig.
+include(${CMAKE_CURRENT_LIST_DIR}/../platform.cmake)
+set(MARKPEEK_ZIG_TARGET ${MARKPEEK_TRIPLET})
 set(CMAKE_SYSTEM_NAME Darwin)
 
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH _markpeek_cmake_dir)
