@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Reads this build's row of cmake/platforms.txt; included by the toolchain
-# files, which name their platform in MARKPEEK_PLATFORM first. Sets
+# Reads this build's row of cmake/platforms.txt, and sets what every cross
+# build shares; included by the toolchain files, which name their platform
+# in MARKPEEK_PLATFORM first. Sets
 # MARKPEEK_TRIPLET and MARKPEEK_EMULATOR (a list: the program and its
 # arguments, empty when programs run directly or cannot run here).
 
@@ -27,3 +28,11 @@ else()
   # from Debian's cross folder.
   set(MARKPEEK_EMULATOR ${_emulator} -L /usr/${MARKPEEK_TRIPLET})
 endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${MARKPEEK_EMULATOR})
+
+# A cross build takes libraries, headers and packages from the target's
+# folders alone, and programs from the host's.
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
