@@ -19,10 +19,6 @@
 
 namespace {
 
-// The cue points of examples/markers.wav, as markers_wav() writes them.
-const std::vector<cue_point> example_points = {
-    {1, 0, 0}, {2, 2756, 2756}, {3, 5512, 5512}, {4, 8268, 8268}};
-
 void write_points(const std::string &path, const std::vector<cue_point> &points)
 {
     std::string lines;
@@ -31,16 +27,13 @@ void write_points(const std::string &path, const std::vector<cue_point> &points)
     write_file(path, text(lines));
 }
 
-// A LIST "adtl" chunk with one "labl" per cue point, as editors write it.
+// A label for each cue point: "marker ID".
 bytes labels(const std::vector<cue_point> &points)
 {
-    bytes adtl = fourcc("adtl");
-    for (const cue_point &p : points) {
-        bytes name = text("marker " + std::to_string(p.id));
-        name.push_back(0);
-        append(adtl, chunk("labl", cat({le32(p.id), name})));
-    }
-    return chunk("LIST", adtl);
+    std::vector<std::string> names;
+    for (const cue_point &p : points)
+        names.push_back("marker " + std::to_string(p.id));
+    return labels_chunk(points, names);
 }
 
 } // namespace
@@ -75,7 +68,7 @@ int main(int argc, char **argv)
         append(body, chunk("data", bytes(4, 0)));
         write_file(dir + "/chunks-100k.wav", riff(body));
 
-        write_points(dir + "/markers.points", example_points);
+        write_points(dir + "/markers.points", markers_points());
 
         // 4 bytes a frame; a cue point every 2.5 s.
         constexpr std::uint32_t rate = 44100;

@@ -96,6 +96,22 @@ bytes worked_layout()
                      chunk("data", bytes(4, 0))}));
 }
 
+bytes labels_chunk(const std::vector<cue_point> &points, const std::vector<std::string> &labels)
+{
+    bytes adtl = fourcc("adtl");
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        bytes name = text(labels.at(i));
+        name.push_back(0);
+        append(adtl, chunk("labl", cat({le32(points[i].id), name})));
+    }
+    return chunk("LIST", adtl);
+}
+
+std::vector<cue_point> markers_points()
+{
+    return {{1, 0, 0}, {2, 2756, 2756}, {3, 5512, 5512}, {4, 8268, 8268}};
+}
+
 bytes markers_wav()
 {
     constexpr std::uint32_t rate = 22050;
@@ -109,20 +125,10 @@ bytes markers_wav()
         append(samples, le16(static_cast<std::uint16_t>(v)));
     }
 
-    // Cue points at the start and at each eighth of a second.
-    const std::vector<cue_point> points = {
-        {1, 0, 0}, {2, 2756, 2756}, {3, 5512, 5512}, {4, 8268, 8268}};
-    const char *labels[] = {"Start", "Verse", "Chorus", "Outro"};
-
-    bytes adtl = fourcc("adtl");
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        bytes name = text(labels[i]);
-        name.push_back(0);
-        append(adtl, chunk("labl", cat({le32(points[i].id), name})));
-    }
-
+    const std::vector<cue_point> points = markers_points();
     return riff(cat({chunk("fmt ", fmt_pcm(1, rate, 16)), chunk("data", samples),
-                     chunk("cue ", cue(points)), chunk("LIST", adtl)}));
+                     chunk("cue ", cue(points)),
+                     labels_chunk(points, {"Start", "Verse", "Chorus", "Outro"})}));
 }
 
 void write_file(const std::string &path, const bytes &content)

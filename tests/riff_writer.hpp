@@ -49,9 +49,16 @@ bytes cue(const std::vector<cue_point> &points);
 // one cue point (id 1, position 0), "data" of 4 at 72.
 bytes worked_layout();
 
+// A LIST "adtl" chunk holding a "labl" for each cue point, with the label
+// of the same index, as editors write it after the cue chunk.
+bytes labels_chunk(const std::vector<cue_point> &points, const std::vector<std::string> &labels);
+
+// The cue points of the shipped example: the start and each eighth of a
+// second.
+std::vector<cue_point> markers_points();
 // The shipped example: half a second of a quiet 440 Hz tone, 22050 Hz
-// 16-bit mono PCM, with four labelled cue points after the data, laid out as
-// recorders and editors commonly write it.
+// 16-bit mono PCM, with markers_points() labelled after the data, laid out
+// as recorders and editors commonly write it.
 bytes markers_wav();
 
 void write_file(const std::string &path, const bytes &content);
