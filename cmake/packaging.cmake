@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# The Debian package: its control fields, the documents Debian requires in
-# usr/share/doc/markpeek, and the checks cpack makes before it builds.
+# The packages: the Debian package (its control fields, the documents
+# Debian requires in usr/share/doc/markpeek, and the checks cpack makes
+# before it builds), the RPM package and the Windows zip.
 # Included from the top-level CMakeLists.txt after the install rules.
 #
 # A native package's architecture is left to CPack, which asks
@@ -90,7 +91,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # the Debian package, except that the licence goes where RPM distributions
 # keep licences and the README stands in for Debian's documents (the
 # staging script cmake/cpack_stage.cmake swaps them). rpmlint checks it
-# with packaging/rpm/rpmlintrc.
+# with packaging/rpm/rpmlint.toml.
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Multimedia")
