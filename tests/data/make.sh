@@ -26,7 +26,10 @@ cp "$top/bench/peers/package.json" "$top/bench/peers/package-lock.json" "$work/"
 (cd "$work" && npm ci --silent --no-audit --no-fund >/dev/null)
 NODE_PATH="$work/node_modules" node "$here/make_wavefile.cjs" "$here"
 
-perl "$here/make_audiowav.pl" "$here"
+# Audio::Wav tries Inline::C each time it loads; its files go to the
+# temporary folder, not to the current one.
+mkdir "$work/inline"
+PERL_INLINE_DIRECTORY="$work/inline" perl "$here/make_audiowav.pl" "$here"
 
 # wavparse hands the cue points on to wavenc as a table of contents: times,
 # and a name per cue point that wavenc reads back as the id. wavenc writes
