@@ -42,9 +42,10 @@ set(CMAKE_C_COMPILER ${MARKPEEK_ZIG} cc -target ${MARKPEEK_ZIG_TARGET})
 set(CMAKE_CXX_COMPILER ${MARKPEEK_ZIG} c++ -target ${MARKPEEK_ZIG_TARGET})
 # zig's archiver and ranlib in place of the host's, which know no Mach-O.
 foreach(_lang IN ITEMS C CXX)
-  set(CMAKE_${_lang}_ARCHIVE_CREATE "${MARKPEEK_ZIG} ar qc <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_${_lang}_ARCHIVE_APPEND "${MARKPEEK_ZIG} ar q <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_${_lang}_ARCHIVE_FINISH "${MARKPEEK_ZIG} ranlib <TARGET>")
+  # A rule is a shell command: the path is quoted, as it may hold blanks.
+  set(CMAKE_${_lang}_ARCHIVE_CREATE "\"${MARKPEEK_ZIG}\" ar qc <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${_lang}_ARCHIVE_APPEND "\"${MARKPEEK_ZIG}\" ar q <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${_lang}_ARCHIVE_FINISH "\"${MARKPEEK_ZIG}\" ranlib <TARGET>")
 endforeach()
 # CMake asks for it on every Darwin target; LLVM's (Debian: llvm-14) reads
 # Mach-O files on any host.
