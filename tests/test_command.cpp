@@ -17,7 +17,7 @@ const bytes list = chunk("LIST", cat({fourcc("INFO"), chunk("INAM", text("take 1
 const bytes two_points = cue({{1, 0, 0}, {2, 512, 512}});
 const bytes worked = worked_layout();
 // What examples/markers.wav holds, as its generator wrote it.
-const std::string example_listing = "1: 0\n2: 2756\n3: 5512\n4: 8268\n";
+const std::string example_listing = listing_of(markers_points());
 
 bytes wav_with_cue(const bytes &cue_data)
 {
@@ -219,10 +219,14 @@ TEST(Example, ListsFromAPathOutsideASCII)
 
 TEST(Example, IsWhatTheGeneratorWrites)
 {
+    // The file and its listing, which CI compares packaged programs' output
+    // with, are both committed; neither may drift from the generator.
+    const char *const regenerate =
+        "regenerate with: make_example examples/markers.wav examples/markers.txt";
     std::string shipped = read_text(MARKPEEK_SOURCE_DIR "/examples/markers.wav");
     bytes made = markers_wav();
-    EXPECT_TRUE(shipped == std::string(made.begin(), made.end()))
-        << "regenerate with: make_example examples/markers.wav";
+    EXPECT_TRUE(shipped == std::string(made.begin(), made.end())) << regenerate;
+    EXPECT_EQ(read_text(MARKPEEK_SOURCE_DIR "/examples/markers.txt"), example_listing) << regenerate;
 }
 
 // Lines "1: 0" to "n: n-1".
