@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <list>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -81,12 +82,20 @@ void log_write(write_log *log, const char *buf, std::size_t size)
     log->content.insert(log->content.end(), buf, buf + size);
 }
 
-// The state behind a faulty_stream, freed when the stream is closed.
+// The state behind a faulty_stream.
 struct faulty_state {
     std::vector<std::uint8_t> content;
     stream_faults faults;
     std::int64_t position = 0;
 };
+
+// A new faulty_state, kept until the process ends: a death test ends with
+// its stream still open, which would otherwise count as a leak.
+faulty_state *new_faulty_state(const std::vector<std::uint8_t> &content, stream_faults faults)
+{
+    static std::list<faulty_state> states;
+    return &states.emplace_back(faulty_state{content, faults});
+}
 
 // Reads from the current position; -1 with errno set on a failure.
 long faulty_read(faulty_state *s, char *buf, std::size_t size)
@@ -258,7 +267,7 @@ std::FILE *logging_stream(write_log *log)
 
 std::FILE *faulty_stream(const std::vector<std::uint8_t> &content, stream_faults faults)
 {
-    auto *state = new faulty_state{content, faults};
+    faulty_state *state = new_faulty_state(content, faults);
     auto read = [](void *cookie, char *buf, int size) -> int {
         return static_cast<int>(
             faulty_read(static_cast<faulty_state *>(cookie), buf, static_cast<std::size_t>(size)));
@@ -267,11 +276,7 @@ std::FILE *faulty_stream(const std::vector<std::uint8_t> &content, stream_faults
         std::int64_t at = offset;
         return faulty_seek(static_cast<faulty_state *>(cookie), &at, whence) == 0 ? at : -1;
     };
-    auto close = [](void *cookie) -> int {
-        delete static_cast<faulty_state *>(cookie);
-        return 0;
-    };
-    std::FILE *f = funopen(state, read, nullptr, seek, close);
+    std::FILE *f = funopen(state, read, nullptr, seek, nullptr);
     check(f != nullptr, "funopen");
     return f;
 }
@@ -280,7 +285,7 @@ std::FILE *faulty_stream(const std::vector<std::uint8_t> &content, stream_faults
 
 std::FILE *faulty_stream(const std::vector<std::uint8_t> &content, stream_faults faults)
 {
-    auto *state = new faulty_state{content, faults};
+    faulty_state *state = new_faulty_state(content, faults);
     cookie_io_functions_t io = {};
     io.read = [](void *cookie, char *buf, std::size_t size) -> ssize_t {
         return faulty_read(static_cast<faulty_state *>(cookie), buf, size);
@@ -290,10 +295,6 @@ std::FILE *faulty_stream(const std::vector<std::uint8_t> &content, stream_faults
         int rc = faulty_seek(static_cast<faulty_state *>(cookie), &at, whence);
         *offset = at;
         return rc;
-    };
-    io.close = [](void *cookie) -> int {
-        delete static_cast<faulty_state *>(cookie);
-        return 0;
     };
     std::FILE *f = fopencookie(state, "r", io);
     check(f != nullptr, "fopencookie");

@@ -170,8 +170,8 @@ TEST(CommandOutput, FullDiskIsAnError)
         run_result r = run_markpeek({fixture(name, content)}, false, full_device());
         EXPECT_EQ(r.status, 1);
         EXPECT_THAT(r.err, is_diagnostic("markpeek.cpp", "main",
-                                                     std::string(":write of output failed: ") +
-                                                         std::strerror(ENOSPC)));
+                                         std::string(":write of output failed: ") +
+                                             std::strerror(ENOSPC)));
     }
 }
 

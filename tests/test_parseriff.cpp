@@ -72,10 +72,9 @@ TEST(CheckRiffWave, Rejects)
     for (const reject_case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(check_riff_wave(open_bytes(c.content), nullptr, nullptr), ExitedWithCode(1),
-                    is_diagnostic(c.func == std::string("check_riff_wave")
-                                                  ? "parseriff.cpp"
-                                                  : "util.cpp",
-                                              c.func, c.tail));
+                    is_diagnostic(c.func == std::string("check_riff_wave") ? "parseriff.cpp"
+                                                                           : "util.cpp",
+                                  c.func, c.tail));
     }
 }
 

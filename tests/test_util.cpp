@@ -143,10 +143,10 @@ TEST(Fields, ReasonSurvivesAFailingFlushOfStdout)
     EXPECT_EXIT(with_full_stdout([] { get_byte(std::fopen(null_device(), "wb")); }),
                 ExitedWithCode(1),
                 is_diagnostic("util.cpp", "get_byte",
-                                          std::string(":fread: fread: ") + std::strerror(EBADF)));
+                              std::string(":fread: fread: ") + std::strerror(EBADF)));
     EXPECT_EXIT(with_full_stdout([] { get_32_le_seek(-8, open_bytes({})); }), ExitedWithCode(1),
                 is_diagnostic("util.cpp", "get_32_le_seek",
-                                          std::string(":fseek: ") + std::strerror(EINVAL)));
+                              std::string(":fseek: ") + std::strerror(EINVAL)));
 }
 
 TEST(Fields, GetBytes)

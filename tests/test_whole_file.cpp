@@ -83,7 +83,7 @@ TEST(Dump, ShortWriteNamesTheReason)
     };
     EXPECT_EXIT(dump_to_full(), ExitedWithCode(1),
                 is_diagnostic("util.cpp", "dump",
-                                          std::string(":fwrite: fwrite: ") + std::strerror(ENOSPC)));
+                              std::string(":fwrite: fwrite: ") + std::strerror(ENOSPC)));
 }
 
 TEST(Dump, RangePastTheEndWritesOnlyWholeBlocks)
@@ -139,7 +139,7 @@ TEST(GetWholeFile, AllocationFailure)
     };
     EXPECT_EXIT(load_with_little_memory(), ExitedWithCode(1),
         is_diagnostic("util.cpp", "get_whole_file",
-                                  std::string(":malloc: ") + std::strerror(ENOMEM)));
+                      std::string(":malloc: ") + std::strerror(ENOMEM)));
 }
 
 } // namespace
