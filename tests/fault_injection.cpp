@@ -87,7 +87,7 @@ const char *describe(ending e)
     case ending::same:
         return "(a) same as the clean run, made up for by the C library";
     case ending::whole_lines:
-        return "(b) status 1, whole lines, last one diagnostic naming the call";
+        return "(b) status 1, whole lines, then the diagnostic of the call";
     case ending::output_cut:
         return "(c) output cut, \"write of output failed\"";
     case ending::diagnostic_lost:
@@ -311,7 +311,7 @@ std::optional<ending> ending_of(const outcome &run, const outcome &clean, const 
         return std::nullopt;
     std::string text = std::strerror(e.number);
     if (t.is_write_out && with_one_gap(run.out, clean.out) && one_line(run.err) &&
-        contains(run.err, "write of output failed: " + text))
+        ends_with(run.err, ":write of output failed: " + text + "\n"))
         return ending::output_cut;
     if (merged) {
         // The diagnostic is the last line, after whole lines of the listing.
