@@ -66,12 +66,13 @@ for doc in $docs; do
   done < <(grep -nE 'apt-get install [a-z]' "$doc")
 
   while IFS=: read -r lineno marker; do
+    marker=${marker% -->}
     read -r -a words <<<"${marker#<!-- check: }"
     kind=${words[0]}
     case $kind in
     packages)
       wanted=$(for l in "${words[@]:1}"; do
-        [ "$l" = '-->' ] || list "$l"
+        list "$l"
       done | tr '\n' ' ')
       next=$(sed -n "$((lineno + 1))p" "$doc")
       shown=$(sed -n 's/.*apt-get install //p' <<<"$next" | tr -s ' \t' ' ')
