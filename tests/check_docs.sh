@@ -47,6 +47,7 @@ list() {
 }
 
 # backquoted TEXT: the words in backquotes, one a line.
+# shellcheck disable=SC2016 # the backquotes are the text searched for
 backquoted() { grep -o '`[^`]*`' <<<"$1" | tr -d '`'; }
 
 # table_after DOC LINE: the rows of the table that starts after LINE.
@@ -59,7 +60,7 @@ cell() { awk -F'|' -v n="$1" '{ print $(n + 1) }' <<<"$2"; }
 
 for doc in $docs; do
   # Every apt-get line of Debian packages is marked.
-  while IFS=: read -r lineno text; do
+  while IFS=: read -r lineno _; do
     previous=$(sed -n "$((lineno - 1))p" "$doc")
     [[ $previous == '<!-- check: packages '* ]] ||
       fail "$doc:$lineno: an apt-get install line with no '<!-- check: packages LIST -->' above it"
@@ -81,8 +82,7 @@ for doc in $docs; do
       ;;
     names)
       format=${words[1]}
-      wanted=$(awk -v f="$format" '$NF == f { print $1 }' \
-        < <(.ci/platforms --packages name) | uniq | tr '\n' ' ')
+      wanted=$(awk -v f="$format" '$NF == f { print $1 }' <<<"$packages" | uniq | tr '\n' ' ')
       next=$(sed -n "$((lineno + 1))p" "$doc")
       shown=$(backquoted "$next" | sed 's/^linux-//' | tr '\n' ' ')
       [ "$shown" = "$wanted" ] ||
@@ -114,7 +114,7 @@ for doc in $docs; do
       stages=$({
         sed -n 's/^add \([a-z0-9-]*\) .*/\1/p' .ci/run
         awk '$4 != "-" { print $2 }' <<<"$platforms"
-        .ci/platforms --packages name | awk '{ print $2 }'
+        awk '{ print $2 }' <<<"$packages"
       } | sort -u)
       shown=$(table_after "$doc" "$lineno" | tail -n +3 | while IFS= read -r row; do
         backquoted "$(cell 1 "$row")"
@@ -136,6 +136,7 @@ for doc in $docs; do
 done
 
 # Package file names: markpeek-VERSION..., markpeek_VERSION_...
+# shellcheck disable=SC2086 # $docs is one word per document
 while IFS=: read -r doc lineno name; do
   [ "${name:9}" = "$version" ] || fail "$doc:$lineno: $name is not version $version"
 done < <(grep -noE 'markpeek[-_][0-9]+\.[0-9]+\.[0-9]+' $docs packaging/windows/README.txt)

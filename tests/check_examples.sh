@@ -112,6 +112,7 @@ actual=$work/diagnostics
     "$tool" "$f" >/dev/null
   done
   "$tool" /dev/stdin <"$src/examples/markers.wav" >/dev/null
+  # shellcheck disable=SC2002 # a pipe, which cannot be positioned
   cat "$src/examples/markers.wav" | "$tool" /dev/stdin >/dev/null
   "$tool" "$src/examples/markers.wav" >/dev/full
 } 2>"$actual"
@@ -132,6 +133,7 @@ while IFS=: read -r doc lineno diagnostic; do
   echo "$doc:$lineno: markpeek prints no such diagnostic: $diagnostic"
 done < <(
   # The README shows them in backquotes, the manual in quotes.
+  # shellcheck disable=SC2016 # the backquotes are the text searched for
   grep -noE '`[a-z_]+\.cpp:[0-9]+:[a-z_0-9]+:[^`]*`' "$src/README.md" | tr -d '`' | sed 's/^/README.md:/'
   extract "$src/man/markpeek.1.in" man-all |
     grep -noE '"[a-z_]+\.cpp:[0-9]+:[a-z_0-9]+:[^"]*"' | tr -d '"' | sed 's|^|man/markpeek.1.in:|'
