@@ -32,6 +32,8 @@ int main(int argc, char **argv)
         {"truncated.wav", cat({riff_header(200), fmt})},
         {"not-wave.avi", riff(chunk("avih", bytes(4, 0)), "AVI ")},
         {"header-only.wav", riff_header(4)},
+        // Ends inside the form type, so the run ends in "unexpected EOF".
+        {"cut-in-form-type.wav", cat({text("RIFF"), le32(76), text("WA")})},
     };
     // See fuzz/regression/README.txt for what each of these guards.
     const bytes zeros = bytes(4, 0);

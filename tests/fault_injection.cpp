@@ -7,10 +7,19 @@
 // the read, lseek, newfstatat, fstat and close calls on the descriptor it
 // returned, and the calls on descriptors 1 and 2; the dynamic loader's calls
 // are left alone. Each is then failed with EIO, and each write also with
-// ENOSPC. A run must end in one of four ways:
-//   (a) exactly as the clean run;
-//   (b) status 1, stdout a prefix of whole lines of the clean run's, and one
-//       diagnostic line carrying the injected error's text or "unexpected EOF";
+// ENOSPC. A run whose failed call is not a write has both streams in one
+// file, to show their order. A run must end in one of four ways:
+//   (a) exactly as the clean run, where the C library made up for the call
+//       and the trace shows how: a read-ahead of fseek, after which it seeks
+//       on and reads the bytes again; a seek that only re-syncs the
+//       descriptor to where it already is; an fstat for the buffer size or
+//       the end, for which it has a default or asks lseek; the seek at exit
+//       that gives back the bytes read ahead; the close of the input after
+//       its last read;
+//   (b) status 1, every line of output a whole line of the clean run's, in
+//       order, and then as the last line one diagnostic naming the failed C
+//       call ("open of input failed", "fread: fread", "fseek") and the
+//       injected error's text;
 //   (c) a failed write of stdout: status 1, the one diagnostic "write of
 //       output failed: <text>", and stdout the clean run's with one stretch
 //       missing: the lost block, which may be followed by the later ones, as
@@ -76,9 +85,9 @@ const char *describe(ending e)
 {
     switch (e) {
     case ending::same:
-        return "(a) same as the clean run";
+        return "(a) same as the clean run, made up for by the C library";
     case ending::whole_lines:
-        return "(b) status 1, whole lines, one diagnostic with the error";
+        return "(b) status 1, whole lines, then the diagnostic of the call";
     case ending::output_cut:
         return "(c) output cut, \"write of output failed\"";
     case ending::diagnostic_lost:
@@ -143,7 +152,8 @@ std::vector<target> targets_of(const std::vector<std::string> &trace, const std:
     return found;
 }
 
-// What a run did: its status, its two streams, and its trace.
+// What a run did: its status, its two streams (out holds both when they
+// were merged), and its trace.
 struct outcome {
     int status;
     std::string out;
@@ -152,10 +162,10 @@ struct outcome {
 };
 
 // A run of markpeek on input under strace, with the calls of TRACED in its
-// trace and inject (strace options) failing some of them. scratch names
-// its files.
+// trace and inject (strace options) failing some of them; with merged,
+// stderr goes to the same file as stdout. scratch names its files.
 outcome traced_run(const tools &t, const std::string &input, const std::string &scratch,
-                   const std::vector<std::string> &inject)
+                   const std::vector<std::string> &inject, bool merged = false)
 {
     std::string out_path = scratch + ".out";
     std::string trace_path = scratch + ".trace";
@@ -163,7 +173,7 @@ outcome traced_run(const tools &t, const std::string &input, const std::string &
     std::vector<std::string> args = {"-qq", "-o", trace_path, "-e", std::string("trace=") + TRACED};
     args.insert(args.end(), inject.begin(), inject.end());
     args.insert(args.end(), {"--", t.markpeek, input});
-    run_result r = run_command(t.strace, args, false, out_path);
+    run_result r = run_command(t.strace, args, merged, out_path);
     outcome o = {r.status, read_text(out_path), r.err, lines_of(read_text(trace_path))};
     unlink(out_path.c_str());
     unlink(trace_path.c_str());
@@ -196,21 +206,124 @@ bool contains(const std::string &s, const std::string &part)
     return s.find(part) != std::string::npos;
 }
 
-// Which of the four endings a run came to, if any.
+bool ends_with(const std::string &s, const std::string &end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The arguments of a trace line, split at ", " (enough for the calls
+// whose arguments are read here: lseek, fstat and newfstatat).
+std::vector<std::string> args_of(const std::string &line)
+{
+    std::size_t open = line.find('(');
+    std::string inside = line.substr(open + 1, line.find(')', open) - open - 1);
+    std::vector<std::string> args;
+    for (std::size_t start = 0;;) {
+        std::size_t comma = inside.find(", ", start);
+        args.push_back(inside.substr(start, comma - start));
+        if (comma == std::string::npos)
+            return args;
+        start = comma + 2;
+    }
+}
+
+// How the C library made up for the failed call of a run whose outcome is
+// the clean run's, as its trace shows; null when the trace shows nothing of
+// the kind, so that the tool must have let the failure pass.
+const char *made_up_for(const std::vector<std::string> &trace)
+{
+    std::size_t at = 0;
+    while (at < trace.size() && !contains(trace[at], "(INJECTED)"))
+        ++at;
+    if (at == trace.size())
+        return nullptr;
+    const std::string &failed = trace[at];
+    const std::string name = call_name(failed);
+    const std::string fd = first_arg(failed);
+
+    // Where the descriptor stood before the call, and its call before and
+    // after, counted from the openat that returned it (the dynamic loader
+    // may have used the same number before).
+    std::size_t opened = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (call_name(trace[i]) == "openat" && std::to_string(result_of(trace[i])) == fd)
+            opened = i + 1;
+    }
+    long offset = 0;
+    std::string before;
+    for (std::size_t i = opened; i < at; ++i) {
+        if (call_name(trace[i]) == "openat" || first_arg(trace[i]) != fd)
+            continue;
+        before = trace[i];
+        if (call_name(trace[i]) == "lseek")
+            offset = result_of(trace[i]);
+        else if (call_name(trace[i]) == "read" && result_of(trace[i]) > 0)
+            offset += result_of(trace[i]);
+    }
+    std::string after;
+    for (std::size_t i = at + 1; i < trace.size() && after.empty(); ++i) {
+        if (call_name(trace[i]) != "openat" && first_arg(trace[i]) == fd)
+            after = trace[i];
+    }
+
+    if (name == "read" && call_name(after) == "lseek" && args_of(after).at(2) == "SEEK_CUR")
+        return "read-ahead of fseek";
+    if (name == "lseek" && args_of(failed).at(2) == "SEEK_SET" &&
+        std::atol(args_of(failed).at(1).c_str()) == offset)
+        return "re-sync to the same offset";
+    if ((name == "newfstatat" || name == "fstat") && call_name(after) == "lseek" &&
+        args_of(after).at(1) == "0" && args_of(after).at(2) == "SEEK_END")
+        return "fstat for the end, asked of lseek";
+    if ((name == "newfstatat" || name == "fstat") && before.empty())
+        return "fstat for the buffer size";
+    if (name == "lseek" && args_of(failed).at(2) == "SEEK_CUR" && after.empty())
+        return "unread bytes given back at exit";
+    if (name == "close" && after.empty())
+        return "close after the last read";
+    return nullptr;
+}
+
+// What the diagnostic for a failed call ends in: the C call it failed and
+// the error's text. Empty for calls no C function passes on.
+std::string diagnostic_ending(const std::string &call, const std::string &text)
+{
+    if (call == "openat")
+        return ":open of input failed: " + text + "\n";
+    if (call == "read")
+        return ":fread: fread: " + text + "\n";
+    if (call == "lseek")
+        return ":fseek: " + text + "\n";
+    return "";
+}
+
+// Which of the four endings a run came to, if any. A run whose failed call
+// is not a write has both streams in run.out.
 std::optional<ending> ending_of(const outcome &run, const outcome &clean, const target &t,
                                 const error_kind &e)
 {
-    if (run.status == clean.status && run.out == clean.out && run.err == clean.err)
+    const bool merged = t.name != "write";
+    const std::string clean_out = merged ? clean.out + clean.err : clean.out;
+    const std::string clean_err = merged ? "" : clean.err;
+    if (run.status == clean.status && run.out == clean_out && run.err == clean_err &&
+        made_up_for(run.trace) != nullptr)
         return ending::same;
     if (run.status != 1)
         return std::nullopt;
     std::string text = std::strerror(e.number);
     if (t.is_write_out && with_one_gap(run.out, clean.out) && one_line(run.err) &&
-        contains(run.err, "write of output failed: " + text))
+        ends_with(run.err, ":write of output failed: " + text + "\n"))
         return ending::output_cut;
-    if (whole_line_prefix(run.out, clean.out) && one_line(run.err) &&
-        (contains(run.err, text) || contains(run.err, "unexpected EOF")))
-        return ending::whole_lines;
+    if (merged) {
+        // The diagnostic is the last line, after whole lines of the listing.
+        std::string want = diagnostic_ending(t.name, text);
+        std::size_t last = run.out.rfind('\n', run.out.size() < 2 ? 0 : run.out.size() - 2);
+        std::size_t split = last == std::string::npos ? 0 : last + 1;
+        std::string lines = run.out.substr(0, split);
+        std::string diagnostic = run.out.substr(split);
+        if (!want.empty() && whole_line_prefix(lines, clean.out) && one_line(diagnostic) &&
+            ends_with(diagnostic, want))
+            return ending::whole_lines;
+    }
     if (t.is_write_err && whole_line_prefix(run.out, clean.out) && run.err.empty())
         return ending::diagnostic_lost;
     return std::nullopt;
@@ -239,7 +352,9 @@ std::string quoted(const std::string &s)
 }
 
 // A cue chunk of 500 points whose lines fill more than two 4 KiB blocks of
-// output, so that a write fails with lines both before and after it.
+// output, so that a write fails with lines both before and after it, and
+// whose 12 KB are read in several blocks, so that a read fails with lines
+// already written and others still in stdout's buffer.
 bytes many_lines_wav()
 {
     std::vector<cue_point> points;
@@ -252,7 +367,7 @@ bytes many_lines_wav()
 // A file to run markpeek on.
 struct input {
     std::string path;
-    bool writes_only; // fail only its writes
+    bool long_listing; // fail only its reads and writes
 };
 
 // An input whose run under strace is the same as without it, with that
@@ -270,8 +385,9 @@ struct job {
     error_kind error;
 };
 
-// How the runs ended: for each ending, the runs per "call error"; and how
-// many runs ended none of these ways.
+// How the runs ended: for each ending, the runs per "call error", and for
+// (a) how the C library made up for it; and how many runs ended none of
+// these ways.
 struct tally {
     std::map<ending, std::map<std::string, int>> runs;
     int failures = 0;
@@ -300,8 +416,9 @@ std::string strace_unusable(const tools &t)
 }
 
 // The inputs named on the command line, and a long listing written in dir
-// for writes that fail in the middle of the output. Its reads repeat, point
-// after point, what the small fixtures already fail one by one.
+// for reads and writes that fail in the middle of the output. Its seeks
+// repeat, point after point, what the small fixtures already fail one by
+// one.
 std::vector<input> inputs_of(char **first, char **last, const std::string &dir)
 {
     std::vector<input> inputs;
@@ -336,7 +453,7 @@ std::vector<job> plan(const std::vector<fixture> &fixtures)
     for (std::size_t f = 0; f < fixtures.size(); ++f) {
         for (const target &call : fixtures[f].calls) {
             const bool is_write = call.name == "write";
-            if (fixtures[f].in.writes_only && !is_write)
+            if (fixtures[f].in.long_listing && !is_write && call.name != "read")
                 continue;
             jobs.push_back({f, call, EIO_ERROR});
             if (is_write)
@@ -371,13 +488,15 @@ tally run_all(const tools &t, const std::vector<fixture> &fixtures, const std::v
             const fixture &f = fixtures[j.fixture];
             std::string inject = "inject=" + j.call.name + ":error=" + j.error.name +
                                  ":when=" + std::to_string(j.call.index);
-            outcome run = traced_run(t, f.in.path, scratch, {"-e", inject});
+            outcome run = traced_run(t, f.in.path, scratch, {"-e", inject}, j.call.name != "write");
             int landed = injected_index(run.trace, j.call.name);
             std::optional<ending> e =
                 landed == j.call.index ? ending_of(run, f.clean, j.call, j.error) : std::nullopt;
             std::lock_guard<std::mutex> hold(result_lock);
             if (e) {
-                ++result.runs[*e][j.call.name + " " + j.error.name];
+                // The same endings are told apart by how the C library made up for the call.
+                std::string how = *e == ending::same ? std::string(" (") + made_up_for(run.trace) + ")" : "";
+                ++result.runs[*e][j.call.name + " " + j.error.name + how];
             } else {
                 ++result.failures;
                 report_failure(f, j, run, landed);

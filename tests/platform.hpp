@@ -68,10 +68,6 @@ const char *full_device();
 // so a read would wait; the tests only seek it.
 std::FILE *pipe_reader();
 
-// A regular expression for the C library's text when a seek on a pipe
-// fails.
-std::string pipe_seek_failure_pattern();
-
 // Makes descriptor 2 write where stdout writes now, byte for byte (no text
 // mode). False when that fails.
 bool stderr_to_stdout();
@@ -87,8 +83,18 @@ struct write_log {
 };
 // An unbuffered stream for writing that appends each write it receives to
 // *log, so that each fwrite reaches it whole. Only where
-// no_logging_stream() is null.
+// no_custom_streams() is null.
 std::FILE *logging_stream(write_log *log);
+
+// The operations of a faulty_stream that fail with EIO.
+struct stream_faults {
+    std::int64_t reads_from = -1; // reads that start at this offset or later; -1 for none
+    bool seek_to_end = false;     // seeks relative to the end
+    bool position = false;        // queries of the position (seeks by 0 from it), as ftell makes
+};
+// A stream for reading content, whose operations named in faults fail.
+// Only where no_custom_streams() is null.
+std::FILE *faulty_stream(const std::vector<std::uint8_t> &content, stream_faults faults);
 
 // Caps this process's address space at max_bytes, so that a larger
 // allocation fails. Only where no_address_space_limit() is null.
@@ -100,8 +106,8 @@ void limit_address_space(std::size_t max_bytes);
 const char *no_full_device();
 // Reading a stream open only for writing sets no error indicator.
 const char *no_read_error_from_write_only_stream();
-// No stream whose writes go to a function of the test's own.
-const char *no_logging_stream();
+// No stream whose reads, writes and seeks go to functions of the test's own.
+const char *no_custom_streams();
 // No limit on address space that makes malloc fail.
 const char *no_address_space_limit();
 

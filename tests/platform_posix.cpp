@@ -7,6 +7,7 @@
 
 #include "emulator_words.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <list>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -78,6 +80,57 @@ void log_write(write_log *log, const char *buf, std::size_t size)
 {
     log->sizes.push_back(size);
     log->content.insert(log->content.end(), buf, buf + size);
+}
+
+// The state behind a faulty_stream.
+struct faulty_state {
+    std::vector<std::uint8_t> content;
+    stream_faults faults;
+    std::int64_t position = 0;
+};
+
+// A new faulty_state, kept until the process ends: a death test ends with
+// its stream still open, which would otherwise count as a leak.
+faulty_state *new_faulty_state(const std::vector<std::uint8_t> &content, stream_faults faults)
+{
+    static std::list<faulty_state> states;
+    return &states.emplace_back(faulty_state{content, faults});
+}
+
+// Reads from the current position; -1 with errno set on a failure.
+long faulty_read(faulty_state *s, char *buf, std::size_t size)
+{
+    if (s->faults.reads_from >= 0 && s->position >= s->faults.reads_from) {
+        errno = EIO;
+        return -1;
+    }
+    const auto end = static_cast<std::int64_t>(s->content.size());
+    std::int64_t n = s->position >= end ? 0 : std::min<std::int64_t>(end - s->position,
+                                                                      static_cast<std::int64_t>(size));
+    std::memcpy(buf, s->content.data() + s->position, static_cast<std::size_t>(n));
+    s->position += n;
+    return static_cast<long>(n);
+}
+
+// Moves to offset from whence and stores the position reported in
+// *offset; -1 with errno set on a failure.
+int faulty_seek(faulty_state *s, std::int64_t *offset, int whence)
+{
+    if ((whence == SEEK_END && s->faults.seek_to_end) ||
+        (whence == SEEK_CUR && *offset == 0 && s->faults.position)) {
+        errno = EIO;
+        return -1;
+    }
+    std::int64_t base = whence == SEEK_SET   ? 0
+                        : whence == SEEK_CUR ? s->position
+                                             : static_cast<std::int64_t>(s->content.size());
+    if (base + *offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    s->position = base + *offset;
+    *offset = s->position;
+    return 0;
 }
 
 } // namespace
@@ -188,11 +241,6 @@ std::FILE *pipe_reader()
     return f;
 }
 
-std::string pipe_seek_failure_pattern()
-{
-    return std::strerror(ESPIPE); // "Illegal seek": no character special to a pattern
-}
-
 bool stderr_to_stdout()
 {
     return dup2(fileno(stdout), 2) == 2;
@@ -217,7 +265,41 @@ std::FILE *logging_stream(write_log *log)
     return f;
 }
 
+std::FILE *faulty_stream(const std::vector<std::uint8_t> &content, stream_faults faults)
+{
+    faulty_state *state = new_faulty_state(content, faults);
+    auto read = [](void *cookie, char *buf, int size) -> int {
+        return static_cast<int>(
+            faulty_read(static_cast<faulty_state *>(cookie), buf, static_cast<std::size_t>(size)));
+    };
+    auto seek = [](void *cookie, fpos_t offset, int whence) -> fpos_t {
+        std::int64_t at = offset;
+        return faulty_seek(static_cast<faulty_state *>(cookie), &at, whence) == 0 ? at : -1;
+    };
+    std::FILE *f = funopen(state, read, nullptr, seek, nullptr);
+    check(f != nullptr, "funopen");
+    return f;
+}
+
 #else
+
+std::FILE *faulty_stream(const std::vector<std::uint8_t> &content, stream_faults faults)
+{
+    faulty_state *state = new_faulty_state(content, faults);
+    cookie_io_functions_t io = {};
+    io.read = [](void *cookie, char *buf, std::size_t size) -> ssize_t {
+        return faulty_read(static_cast<faulty_state *>(cookie), buf, size);
+    };
+    io.seek = [](void *cookie, off64_t *offset, int whence) -> int {
+        std::int64_t at = *offset;
+        int rc = faulty_seek(static_cast<faulty_state *>(cookie), &at, whence);
+        *offset = at;
+        return rc;
+    };
+    std::FILE *f = fopencookie(state, "r", io);
+    check(f != nullptr, "fopencookie");
+    return f;
+}
 
 std::FILE *logging_stream(write_log *log)
 {
@@ -252,7 +334,7 @@ const char *no_read_error_from_write_only_stream()
     return nullptr;
 }
 
-const char *no_logging_stream()
+const char *no_custom_streams()
 {
     return nullptr;
 }

@@ -235,11 +235,6 @@ std::FILE *pipe_reader()
     return f;
 }
 
-std::string pipe_seek_failure_pattern()
-{
-    return ".+"; // the C runtime names its own reason
-}
-
 bool stderr_to_stdout()
 {
     return _dup2(_fileno(stdout), 2) == 0 && _setmode(2, _O_BINARY) != -1;
@@ -252,7 +247,12 @@ bool directories_open_as_files()
 
 std::FILE *logging_stream(write_log *)
 {
-    throw std::logic_error("logging_stream: " + std::string(no_logging_stream()));
+    throw std::logic_error("logging_stream: " + std::string(no_custom_streams()));
+}
+
+std::FILE *faulty_stream(const std::vector<std::uint8_t> &, stream_faults)
+{
+    throw std::logic_error("faulty_stream: " + std::string(no_custom_streams()));
 }
 
 void limit_address_space(std::size_t)
@@ -271,10 +271,10 @@ const char *no_read_error_from_write_only_stream()
            "error indicator nor errno";
 }
 
-const char *no_logging_stream()
+const char *no_custom_streams()
 {
-    return "watching each write needs a stream with functions of its own (glibc's fopencookie, "
-           "BSD's funopen)";
+    return "watching each write or failing a chosen read or seek needs a stream with functions "
+           "of its own (glibc's fopencookie, BSD's funopen)";
 }
 
 const char *no_address_space_limit()

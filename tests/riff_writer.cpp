@@ -112,6 +112,16 @@ std::vector<cue_point> markers_points()
     return {{1, 0, 0}, {2, 2756, 2756}, {3, 5512, 5512}, {4, 8268, 8268}};
 }
 
+std::string listing_of(const std::vector<cue_point> &points)
+{
+    std::string lines;
+    for (const cue_point &p : points) {
+        lines += std::to_string(static_cast<std::int32_t>(p.id)) + ": " +
+                 std::to_string(static_cast<std::int32_t>(p.position)) + "\n";
+    }
+    return lines;
+}
+
 bytes markers_wav()
 {
     constexpr std::uint32_t rate = 22050;

@@ -56,6 +56,9 @@ bytes labels_chunk(const std::vector<cue_point> &points, const std::vector<std::
 // The cue points of the shipped example: the start and each eighth of a
 // second.
 std::vector<cue_point> markers_points();
+// What markpeek lists for points: "id: position" a line, both as signed
+// 32-bit numbers.
+std::string listing_of(const std::vector<cue_point> &points);
 // The shipped example: half a second of a quiet 440 Hz tone, 22050 Hz
 // 16-bit mono PCM, with markers_points() labelled after the data, laid out
 // as recorders and editors commonly write it.

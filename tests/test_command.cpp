@@ -10,7 +10,6 @@
 
 namespace {
 
-using testing::MatchesRegex;
 
 const bytes fmt = chunk("fmt ", fmt_pcm(1, 8000, 16));
 const bytes data = chunk("data", bytes(4, 0));
@@ -18,7 +17,7 @@ const bytes list = chunk("LIST", cat({fourcc("INFO"), chunk("INAM", text("take 1
 const bytes two_points = cue({{1, 0, 0}, {2, 512, 512}});
 const bytes worked = worked_layout();
 // What examples/markers.wav holds, as its generator wrote it.
-const std::string example_listing = "1: 0\n2: 2756\n3: 5512\n4: 8268\n";
+const std::string example_listing = listing_of(markers_points());
 
 bytes wav_with_cue(const bytes &cue_data)
 {
@@ -78,6 +77,8 @@ const command_case command_cases[] = {
      ": not RIFF"},
     {"NotWave", {"@"}, riff(chunk("avih", bytes(8, 0)), "AVI "), "", "parseriff.cpp",
      "check_riff_wave", ": RIFF is not WAVE"},
+    {"FormTypeInLowerCase", {"@"}, cat({riff_header(76, "wave"), bytes(worked.begin() + 12, worked.end())}),
+     "", "parseriff.cpp", "check_riff_wave", ": RIFF is not WAVE"},
     {"Truncated", {"@"}, bytes(worked.begin(), worked.end() - 1), "",
      "parseriff.cpp", "check_riff_wave", ": RIFF truncated"},
     {"FormSizeBelowFour", {"@"}, riff_header(2), "", "parseriff.cpp", "find_chunks", ": bad range"},
@@ -136,7 +137,7 @@ TEST_P(Command, OutputDiagnosticAndStatus)
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     } else {
-        EXPECT_THAT(r.err, MatchesRegex(diag_pattern(c.err_file, c.err_func, c.err_tail)));
+        EXPECT_THAT(r.err, is_diagnostic(c.err_file, c.err_func, c.err_tail));
         EXPECT_EQ(r.status, 1);
     }
 }
@@ -151,7 +152,7 @@ TEST(CommandOrder, LinesComeBeforeTheDiagnostic)
     std::string path = fixture("order.wav", wav_with_cue(cue_counted(3, {{1, 0, 0}, {2, 512, 512}})));
     run_result r = run_markpeek({path}, true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.out, MatchesRegex("1: 0\n2: 512\nmarkpeek\\.cpp:" LINE_NUMBER ":main" + too_few + "\n"));
+    EXPECT_THAT(r.out, is_diagnostic("markpeek.cpp", "main", too_few, "1: 0\n2: 512\n"));
 }
 
 TEST(CommandOutput, FullDiskIsAnError)
@@ -168,9 +169,9 @@ TEST(CommandOutput, FullDiskIsAnError)
         SCOPED_TRACE(name);
         run_result r = run_markpeek({fixture(name, content)}, false, full_device());
         EXPECT_EQ(r.status, 1);
-        EXPECT_THAT(r.err, MatchesRegex(diag_pattern("markpeek.cpp", "main",
-                                                     std::string(":write of output failed: ") +
-                                                         std::strerror(ENOSPC))));
+        EXPECT_THAT(r.err, is_diagnostic("markpeek.cpp", "main",
+                                         std::string(":write of output failed: ") +
+                                             std::strerror(ENOSPC)));
     }
 }
 
@@ -192,7 +193,7 @@ TEST(CommandLimits, FileOfTwoGibibytesIsRefused)
                                       {{0, riff_header(0x7FFFFFF0)}});
     run_result r = run_markpeek({path});
     EXPECT_EQ(r.out, "");
-    EXPECT_THAT(r.err, MatchesRegex(diag_pattern("util.cpp", "get_file_size", ": stream too large")));
+    EXPECT_THAT(r.err, is_diagnostic("util.cpp", "get_file_size", ": stream too large"));
     EXPECT_EQ(r.status, 1);
 }
 
@@ -218,10 +219,14 @@ TEST(Example, ListsFromAPathOutsideASCII)
 
 TEST(Example, IsWhatTheGeneratorWrites)
 {
+    // The file and its listing, which CI compares packaged programs' output
+    // with, are both committed; neither may drift from the generator.
+    const char *const regenerate =
+        "regenerate with: make_example examples/markers.wav examples/markers.txt";
     std::string shipped = read_text(MARKPEEK_SOURCE_DIR "/examples/markers.wav");
     bytes made = markers_wav();
-    EXPECT_TRUE(shipped == std::string(made.begin(), made.end()))
-        << "regenerate with: make_example examples/markers.wav";
+    EXPECT_TRUE(shipped == std::string(made.begin(), made.end())) << regenerate;
+    EXPECT_EQ(read_text(MARKPEEK_SOURCE_DIR "/examples/markers.txt"), example_listing) << regenerate;
 }
 
 // Lines "1: 0" to "n: n-1".

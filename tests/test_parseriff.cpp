@@ -11,7 +11,6 @@
 namespace {
 
 using testing::ExitedWithCode;
-using testing::MatchesRegex;
 
 constexpr std::uint32_t id_of(const char (&code)[5])
 {
@@ -61,7 +60,10 @@ TEST(CheckRiffWave, Rejects)
          ": not RIFF"},
         {"RF64", cat({text("RF64"), bytes(worked.begin() + 4, worked.end())}), "check_riff_wave",
          ": not RIFF"},
+        // Form types that sort below "WAVE" and above it.
         {"AVI", riff(chunk("avih", bytes(8, 0)), "AVI "), "check_riff_wave", ": RIFF is not WAVE"},
+        {"WAVF", cat({riff_header(76, "WAVF"), bytes(worked.begin() + 12, worked.end())}),
+         "check_riff_wave", ": RIFF is not WAVE"},
         {"one byte short", bytes(worked.begin(), worked.end() - 1), "check_riff_wave",
          ": RIFF truncated"},
         {"largest form size", cat({riff_header(0xFFFFFFFF), bytes(worked.begin() + 12, worked.end())}),
@@ -70,10 +72,9 @@ TEST(CheckRiffWave, Rejects)
     for (const reject_case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(check_riff_wave(open_bytes(c.content), nullptr, nullptr), ExitedWithCode(1),
-                    MatchesRegex(diag_pattern(c.func == std::string("check_riff_wave")
-                                                  ? "parseriff.cpp"
-                                                  : "util.cpp",
-                                              c.func, c.tail)));
+                    is_diagnostic(c.func == std::string("check_riff_wave") ? "parseriff.cpp"
+                                                                           : "util.cpp",
+                                  c.func, c.tail));
     }
 }
 
@@ -114,6 +115,8 @@ const walk_case walk_cases[] = {
      0, {{1, 38, 16}, absent, {1, 80, 4}}},
     {"unknown chunk refused", cat({fmt16, list10, data4}), fmt_cue_data, 0, 1,
      {{1, 20, 16}, absent, absent}},
+    {"named chunks only, unknown refused", cat({fmt16, cue28, data4}), fmt_cue_data, 0, 0,
+     {{1, 20, 16}, {1, 44, 28}, {1, 80, 4}}},
     {"optional chunk missing", cat({fmt16, data4}), fmt_cue_data, 1, 0,
      {{1, 20, 16}, absent, {1, 44, 4}}},
     {"required chunk missing", cat({fmt16, cue28}), fmt_cue_data, 1, 1,
@@ -185,15 +188,27 @@ TEST(FindChunks, BytesLeftAfterTheLastChunk)
     }
 }
 
+TEST(FindChunks, RangeFromTheStart)
+{
+    // Chunks with no form header before them: the range may start at 0.
+    const bytes stream = cat({fmt16, data4});
+    std::FILE *f = open_bytes(stream);
+    std::vector<chunk_desc> descs = fmt_cue_data;
+    EXPECT_EQ(find_chunks(f, 0, static_cast<std::int32_t>(stream.size()), descs.data(), 3, 0), 0);
+    EXPECT_EQ(descs[0].data_offset, 8);
+    EXPECT_EQ(descs[2].data_offset, 32);
+    std::fclose(f);
+}
+
 TEST(FindChunks, BadRange)
 {
     std::vector<chunk_desc> descs = fmt_cue_data;
     auto walk = [&](std::int32_t start, std::int32_t end) {
         find_chunks(open_bytes(worked_layout()), start, end, descs.data(), 3, 1);
     };
-    const std::string bad = diag_pattern("parseriff.cpp", "find_chunks", ": bad range");
-    EXPECT_EXIT(walk(-1, 84), ExitedWithCode(1), MatchesRegex(bad));
-    EXPECT_EXIT(walk(12, 11), ExitedWithCode(1), MatchesRegex(bad));
+    const auto bad = is_diagnostic("parseriff.cpp", "find_chunks", ": bad range");
+    EXPECT_EXIT(walk(-1, 84), ExitedWithCode(1), bad);
+    EXPECT_EXIT(walk(12, 11), ExitedWithCode(1), bad);
 }
 
 } // namespace

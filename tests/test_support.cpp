@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -112,19 +114,47 @@ std::string sparse_fixture(const std::string &name, std::int64_t total_size,
     return path;
 }
 
-std::string diag_pattern(const std::string &file, const std::string &func,
-                         const std::string &tail)
+namespace {
+
+class diagnostic_matcher : public testing::MatcherInterface<const std::string &> {
+public:
+    diagnostic_matcher(std::string before, std::string head, std::string rest)
+        : before_(std::move(before)), head_(std::move(head)), rest_(std::move(rest))
+    {
+    }
+
+    bool MatchAndExplain(const std::string &s, testing::MatchResultListener *) const override
+    {
+        if (s.compare(0, before_.size() + head_.size(), before_ + head_) != 0)
+            return false;
+        std::size_t digits = before_.size() + head_.size();
+        std::size_t end = digits;
+        while (end < s.size() && s[end] >= '0' && s[end] <= '9')
+            ++end;
+        return end > digits && s.compare(end, std::string::npos, rest_) == 0;
+    }
+
+    void DescribeTo(std::ostream *os) const override
+    {
+        *os << "is exactly " << testing::PrintToString(before_ + head_ + "N" + rest_)
+            << " for some line number N";
+    }
+
+private:
+    std::string before_;
+    std::string head_;
+    std::string rest_;
+};
+
+} // namespace
+
+testing::Matcher<const std::string &> is_diagnostic(const std::string &file,
+                                                    const std::string &func,
+                                                    const std::string &tail,
+                                                    const std::string &before)
 {
-    auto literal = [](const std::string &s) {
-        std::string out;
-        for (char c : s) {
-            if (std::string("\\.[]()*+?{}|^$").find(c) != std::string::npos)
-                out += '\\';
-            out += c;
-        }
-        return out;
-    };
-    return "^" + literal(file) + ":" LINE_NUMBER ":" + literal(func + tail) + "\n$";
+    return testing::MakeMatcher(
+        new diagnostic_matcher(before, file + ":", ":" + func + tail + "\n"));
 }
 
 run_result run_markpeek(const std::vector<std::string> &args, bool merged,

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Helpers shared by the test suites of markpeek_tests: scratch files, the
-// diagnostic pattern, and a runner for the built command. What differs
+// diagnostic matcher, and a runner for the built command. What differs
 // between systems is in platform.hpp, which this includes.
 #ifndef MARKPEEK_TESTS_TEST_SUPPORT_HPP
 #define MARKPEEK_TESTS_TEST_SUPPORT_HPP
@@ -9,6 +9,7 @@
 #include "riff_writer.hpp"
 
 #include <cstdint>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
@@ -25,18 +26,13 @@ std::FILE *open_bytes(const bytes &content);
 std::string sparse_fixture(const std::string &name, std::int64_t total_size,
                            const std::vector<placed_bytes> &parts);
 
-// A line number in a regular expression: GoogleTest's own simple syntax on
-// Windows has \d but no brackets, and POSIX syntax elsewhere the reverse.
-#ifdef GTEST_USES_SIMPLE_RE
-#define LINE_NUMBER "\\d+"
-#else
-#define LINE_NUMBER "[0-9]+"
-#endif
-
-// A regular expression for exactly one diagnostic line "file:N:func<tail>\n",
-// any line number; tail is taken literally.
-std::string diag_pattern(const std::string &file, const std::string &func,
-                         const std::string &tail);
+// Matches before followed by exactly one diagnostic line
+// "file:N:func<tail>\n", with any decimal line number N, byte for byte:
+// a stray byte anywhere, a NUL included, makes it fail. tail is literal.
+testing::Matcher<const std::string &> is_diagnostic(const std::string &file,
+                                                    const std::string &func,
+                                                    const std::string &tail,
+                                                    const std::string &before = "");
 
 // Runs the built markpeek with args. With merged, stderr goes to the same
 // file as stdout and run_result.out holds both in the order written. A

@@ -13,7 +13,6 @@
 namespace {
 
 using testing::ExitedWithCode;
-using testing::MatchesRegex;
 
 using decoder = std::uint64_t (*)(const std::uint8_t *);
 using reader = std::uint64_t (*)(std::FILE *);
@@ -79,23 +78,43 @@ TEST(Fields, ShortReadEndsUnderThePlainReadersName)
         // One byte fewer than the field needs, starting at offset 1.
         bytes content = cat({{0}, bytes(c.in.begin(), c.in.end() - 1)});
         EXPECT_EXIT(c.get_seek(1, open_bytes(content)), ExitedWithCode(1),
-                    MatchesRegex(diag_pattern("util.cpp", c.reader_name, ":fread: unexpected EOF")));
+                    is_diagnostic("util.cpp", c.reader_name, ":fread: unexpected EOF"));
     }
 }
 
 TEST(Fields, SeekPastEndFailsOnlyAtTheRead)
 {
     EXPECT_EXIT(get_16_le_seek(1000, open_bytes({1, 2})), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "get_16_le", ":fread: unexpected EOF")));
+                is_diagnostic("util.cpp", "get_16_le", ":fread: unexpected EOF"));
 }
 
 TEST(Fields, NegativeOffsetEndsInTheSeekTwin)
 {
     std::string einval = std::strerror(EINVAL);
-    EXPECT_EXIT(get_32_be_seek(-1, open_bytes({1, 2, 3, 4})), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "get_32_be_seek", ":fseek: " + einval)));
+    for (const field_case &c : field_cases) {
+        SCOPED_TRACE(c.reader_name);
+        EXPECT_EXIT(c.get_seek(-1, open_bytes(around(c.in))), ExitedWithCode(1),
+                    is_diagnostic("util.cpp", std::string(c.reader_name) + "_seek", ":fseek: " + einval));
+    }
     EXPECT_EXIT(get_bytes_seek(-4, open_bytes({1}), nullptr, 0), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "get_bytes_seek", ":fseek: " + einval)));
+                is_diagnostic("util.cpp", "get_bytes_seek", ":fseek: " + einval));
+}
+
+TEST(Fields, FailedReadEndsUnderThePlainReadersName)
+{
+    // The read fails, not at end of file: the system's text follows.
+    if (const char *why = no_custom_streams())
+        GTEST_SKIP() << why;
+    const std::string eio = std::string(":fread: fread: ") + std::strerror(EIO);
+    auto failing = [](const bytes &content) { return faulty_stream(content, {.reads_from = 0}); };
+    for (const field_case &c : field_cases) {
+        SCOPED_TRACE(c.reader_name);
+        EXPECT_EXIT(c.get_seek(1, failing(around(c.in))), ExitedWithCode(1),
+                    is_diagnostic("util.cpp", c.reader_name, eio));
+    }
+    std::uint8_t buf[2];
+    EXPECT_EXIT(get_bytes_seek(1, failing({1, 2, 3}), buf, 2), ExitedWithCode(1),
+                is_diagnostic("util.cpp", "get_bytes", eio));
 }
 
 TEST(Fields, ReadErrorNamesTheSystemReason)
@@ -106,7 +125,7 @@ TEST(Fields, ReadErrorNamesTheSystemReason)
         GTEST_SKIP() << why;
     std::string ebadf = std::strerror(EBADF);
     EXPECT_EXIT(get_byte(std::fopen(null_device(), "wb")), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "get_byte", ":fread: fread: " + ebadf)));
+                is_diagnostic("util.cpp", "get_byte", ":fread: fread: " + ebadf));
 }
 
 TEST(Fields, ReasonSurvivesAFailingFlushOfStdout)
@@ -123,11 +142,11 @@ TEST(Fields, ReasonSurvivesAFailingFlushOfStdout)
     };
     EXPECT_EXIT(with_full_stdout([] { get_byte(std::fopen(null_device(), "wb")); }),
                 ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "get_byte",
-                                          std::string(":fread: fread: ") + std::strerror(EBADF))));
+                is_diagnostic("util.cpp", "get_byte",
+                              std::string(":fread: fread: ") + std::strerror(EBADF)));
     EXPECT_EXIT(with_full_stdout([] { get_32_le_seek(-8, open_bytes({})); }), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "get_32_le_seek",
-                                          std::string(":fseek: ") + std::strerror(EINVAL))));
+                is_diagnostic("util.cpp", "get_32_le_seek",
+                              std::string(":fseek: ") + std::strerror(EINVAL)));
 }
 
 TEST(Fields, GetBytes)
@@ -143,9 +162,9 @@ TEST(Fields, GetBytes)
     std::fclose(f);
 
     EXPECT_EXIT(get_bytes(open_bytes({1, 2}), buf, 3), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "get_bytes", ":fread: unexpected EOF")));
+                is_diagnostic("util.cpp", "get_bytes", ":fread: unexpected EOF"));
     EXPECT_EXIT(get_bytes(open_bytes({1, 2}), buf, -1), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "get_bytes", ": negative length")));
+                is_diagnostic("util.cpp", "get_bytes", ": negative length"));
 }
 
 TEST(Encoders, WriteExactlyTheirWidth)
@@ -198,22 +217,49 @@ TEST(FileSize, LargestAndTooLarge)
 
     std::string path = sparse_fixture("huge.bin", std::int64_t{1} << 31, {});
     EXPECT_EXIT(get_file_size(std::fopen(path.c_str(), "rb")), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "get_file_size", ": stream too large")));
+                is_diagnostic("util.cpp", "get_file_size", ": stream too large"));
 }
 
 TEST(FileSize, UnseekableStream)
 {
-    std::FILE *reader = pipe_reader();
-    EXPECT_EXIT(get_file_size(reader), ExitedWithCode(1),
-                MatchesRegex("^util\\.cpp:" LINE_NUMBER ":get_file_size:fseek: " +
-                             pipe_seek_failure_pattern() + "\n$"));
+    // The system's text for a seek on a pipe, whatever this C library says.
+    errno = 0;
+    ASSERT_NE(std::fseek(pipe_reader(), INT32_MAX, SEEK_SET), 0);
+    const std::string reason = std::strerror(errno);
+    EXPECT_EXIT(get_file_size(pipe_reader()), ExitedWithCode(1),
+                is_diagnostic("util.cpp", "get_file_size", ":fseek: " + reason));
 }
 
-TEST(Reports, MessageFormAfterPendingOutput)
+TEST(FileSize, FailuresNameTheCall)
 {
-    // The file field is the bare name of this source, whatever path the
+    if (const char *why = no_custom_streams())
+        GTEST_SKIP() << why;
+    struct failure_case {
+        const char *name;
+        stream_faults faults;
+        std::string tail;
+    };
+    const std::string eio = std::strerror(EIO);
+    const failure_case cases[] = {
+        // The look for a byte at offset 2^31 - 1 reads; it must not take a
+        // failed read for the end of the stream.
+        {"read past the range", {.reads_from = 0}, ":fread: fread: " + eio},
+        {"seek to the end", {.seek_to_end = true}, ":fseek: " + eio},
+        {"position at the end", {.position = true}, ":ftell: " + eio},
+    };
+    for (const failure_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(get_file_size(faulty_stream(bytes(10, 7), c.faults)), ExitedWithCode(1),
+                    is_diagnostic("util.cpp", "get_file_size", c.tail));
+    }
+}
+
+TEST(Reports, EveryFormAfterPendingOutput)
+{
+    // The file field is the bare name of the source, whatever path the
     // build gave the compiler, and a line still buffered on stdout comes out
-    // before the diagnostic. Both streams share one file to show the order.
+    // before the diagnostic of each of the three forms. Both streams share
+    // one file to show the order.
     std::string path = scratch_path("report.txt");
     auto both_streams_to = [](const std::string &file) {
         if (std::freopen(file.c_str(), "wb", stdout) == nullptr)
@@ -229,7 +275,28 @@ TEST(Reports, MessageFormAfterPendingOutput)
         },
         ExitedWithCode(1), testing::_);
     EXPECT_THAT(read_text(path),
-                MatchesRegex("earlier output\ntest_util\\.cpp:" LINE_NUMBER ":TestBody: something precise\n"));
+                is_diagnostic("test_util.cpp", "TestBody", ": something precise", "earlier output\n"));
+
+    EXPECT_EXIT(
+        {
+            both_streams_to(path);
+            std::printf("earlier output\n");
+            get_32_le_seek(-8, open_bytes({}));
+        },
+        ExitedWithCode(1), testing::_);
+    EXPECT_THAT(read_text(path), is_diagnostic("util.cpp", "get_32_le_seek",
+                                               std::string(":fseek: ") + std::strerror(EINVAL),
+                                               "earlier output\n"));
+
+    EXPECT_EXIT(
+        {
+            both_streams_to(path);
+            std::printf("earlier output\n");
+            get_byte(open_bytes({}));
+        },
+        ExitedWithCode(1), testing::_);
+    EXPECT_THAT(read_text(path),
+                is_diagnostic("util.cpp", "get_byte", ":fread: unexpected EOF", "earlier output\n"));
 }
 
 } // namespace

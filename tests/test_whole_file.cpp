@@ -14,7 +14,6 @@
 namespace {
 
 using testing::ExitedWithCode;
-using testing::MatchesRegex;
 
 bytes counting(std::size_t n)
 {
@@ -29,7 +28,7 @@ TEST(Dump, CopiesInBlocksOfAtMost2048)
     // The destination records the size of every write it receives.
     // Unbuffered, each fwrite reaches it whole, so the sizes are dump's
     // blocks.
-    if (const char *why = no_logging_stream())
+    if (const char *why = no_custom_streams())
         GTEST_SKIP() << why;
     struct dump_case {
         std::int32_t offset;
@@ -68,9 +67,9 @@ TEST(Dump, SeekFailures)
         dump(open_bytes(counting(100)), std::fopen(null_device(), "wb"), offset, length);
     };
     EXPECT_EXIT(dump_to_null(-1, 10), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "dump", ":fseek: " + einval)));
+                is_diagnostic("util.cpp", "dump", ":fseek: " + einval));
     EXPECT_EXIT(dump_to_null(-1, 0), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "dump", ":fseek: " + einval)));
+                is_diagnostic("util.cpp", "dump", ":fseek: " + einval));
 }
 
 TEST(Dump, ShortWriteNamesTheReason)
@@ -83,8 +82,8 @@ TEST(Dump, ShortWriteNamesTheReason)
         dump(open_bytes(counting(100)), full, 0, 100);
     };
     EXPECT_EXIT(dump_to_full(), ExitedWithCode(1),
-                MatchesRegex(diag_pattern("util.cpp", "dump",
-                                          std::string(":fwrite: fwrite: ") + std::strerror(ENOSPC))));
+                is_diagnostic("util.cpp", "dump",
+                              std::string(":fwrite: fwrite: ") + std::strerror(ENOSPC)));
 }
 
 TEST(Dump, RangePastTheEndWritesOnlyWholeBlocks)
@@ -96,7 +95,7 @@ TEST(Dump, RangePastTheEndWritesOnlyWholeBlocks)
             std::FILE *dest = std::fopen(out.c_str(), "wb");
             dump(open_bytes(source_bytes), dest, 100, 5000);
         },
-        ExitedWithCode(1), MatchesRegex(diag_pattern("util.cpp", "dump", ":fread: unexpected EOF")));
+        ExitedWithCode(1), is_diagnostic("util.cpp", "dump", ":fread: unexpected EOF"));
     std::string written = read_text(out);
     EXPECT_EQ(written, std::string(source_bytes.begin() + 100, source_bytes.begin() + 100 + 4096));
 }
@@ -139,8 +138,8 @@ TEST(GetWholeFile, AllocationFailure)
         get_whole_file(std::fopen(path.c_str(), "rb"), nullptr);
     };
     EXPECT_EXIT(load_with_little_memory(), ExitedWithCode(1),
-        MatchesRegex(diag_pattern("util.cpp", "get_whole_file",
-                                  std::string(":malloc: ") + std::strerror(ENOMEM))));
+        is_diagnostic("util.cpp", "get_whole_file",
+                      std::string(":malloc: ") + std::strerror(ENOMEM)));
 }
 
 } // namespace
