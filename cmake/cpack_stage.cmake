@@ -18,6 +18,13 @@ if(CPACK_GENERATOR STREQUAL "RPM")
   file(MAKE_DIRECTORY "${_root}/share/licenses/markpeek")
   file(COPY_FILE "${CPACK_MARKPEEK_SOURCE_DIR}/LICENSE"
        "${_root}/share/licenses/markpeek/LICENSE")
+  # The package records these modes; a copy would take the checkout's,
+  # which follow the umask of whoever made it.
+  file(CHMOD "${_root}/share/doc/markpeek/README.md" "${_root}/share/licenses/markpeek/LICENSE"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  file(CHMOD "${_root}/share/licenses" "${_root}/share/licenses/markpeek"
+       PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                   WORLD_READ WORLD_EXECUTE)
 elseif(CPACK_GENERATOR STREQUAL "ZIP")
   if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
     message(FATAL_ERROR "markpeek: the zip's dates need SOURCE_DATE_EPOCH")

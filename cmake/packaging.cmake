@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-# The packages: the Debian package (its control fields, the documents
-# Debian requires in usr/share/doc/markpeek, and the checks cpack makes
-# before it builds), the RPM package and the Windows zip.
+# The Debian package: its control fields, the documents Debian requires in
+# usr/share/doc/markpeek (the changelog made from CHANGELOG.md), and the
+# checks cpack makes before it builds; the RPM package; the Windows zip.
 # Included from the top-level CMakeLists.txt after the install rules.
 #
 # A native package's architecture is left to CPack, which asks
@@ -13,13 +13,12 @@ set(MARKPEEK_MAINTAINER "markpeek developers <markpeek@example.org>"
 
 set(_markpeek_debian ${PROJECT_SOURCE_DIR}/packaging/debian)
 
-# The changelog's newest entry must be the version being built.
-file(STRINGS ${_markpeek_debian}/changelog _markpeek_changelog_head LIMIT_COUNT 1)
-if(NOT _markpeek_changelog_head MATCHES "^markpeek \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR
-    "packaging/debian/changelog starts with '${_markpeek_changelog_head}', "
-    "but the project's version is ${PROJECT_VERSION}: add an entry for it")
-endif()
+# The changelogs come from CHANGELOG.md, whose newest entry must be the
+# version being built.
+include(${CMAKE_CURRENT_LIST_DIR}/cpack_changelog.cmake)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+markpeek_changelogs("${MARKPEEK_MAINTAINER}" ${CPACK_RPM_PACKAGE_RELEASE}
+                    ${PROJECT_BINARY_DIR}/changelog/debian ${PROJECT_BINARY_DIR}/changelog/rpm)
 
 # Read by cpack itself, once per generator, when the package is made.
 # markpeek_cpack_config(BINARY): BINARY is the cross-built tool whose C
@@ -38,6 +37,9 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME markpeek)
   set(CPACK_PACKAGE_FILE_NAME markpeek-${PROJECT_VERSION}-windows-amd64)
+  # The files sit at the top of the zip: Windows' "Extract All" already
+  # makes a folder for them, and the README's PATH step names that folder.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_STRIP_FILES ON)
   include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
   markpeek_cpack_config("")
@@ -47,8 +49,8 @@ endif()
 
 add_custom_command(
   OUTPUT changelog.gz
-  COMMAND ${MARKPEEK_GZIP} -9n -c ${_markpeek_debian}/changelog > changelog.gz
-  DEPENDS ${_markpeek_debian}/changelog
+  COMMAND ${MARKPEEK_GZIP} -9n -c changelog/debian > changelog.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/changelog/debian
   COMMENT "Compressing the Debian changelog")
 add_custom_target(markpeek_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES ${_markpeek_debian}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
@@ -93,12 +95,12 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # staging script cmake/cpack_stage.cmake swaps them). rpmlint checks it
 # with packaging/rpm/rpmlint.toml.
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Multimedia")
 # RPM wants the summary to start with a capital, Debian with a small letter.
 set(CPACK_RPM_PACKAGE_SUMMARY "List the cue points of a WAVE file")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/changelog/rpm)
 if(CMAKE_CROSSCOMPILING)
   # CPack would name the build host's processor; RPM's name for the
   # target's is the platform table's processor (aarch64, not Debian's arm64).

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Checks the facts the documents show against the one place each is kept,
+# so that a document cannot drift from it. Usage: check_docs.sh SOURCE_DIR
+# A document marks what it shows with a comment line of its own, which
+# applies to what follows it:
+#   <!-- check: packages LIST... -->  the next line is an apt-get install
+#       line whose packages are those of the lists of .ci/packages/, in
+#       order; the list "cross" is each Linux cross platform's g++-TRIPLET,
+#       as .ci/run installs them. Every apt-get install line of a Debian
+#       package must be so marked.
+#   <!-- check: names FORMAT -->  the next line names, in backquotes, the
+#       platforms with a package of FORMAT, in the order of the table
+#       (a "linux-" in front of a name is allowed).
+#   <!-- check: platform table -->  the table that follows has a row for
+#       every platform, its name in backquotes first, and names in its
+#       preset column only presets of CMakePresets.json, the platform's
+#       own among them.
+#   <!-- check: stage table -->  the table that follows names every stage
+#       of .ci/run in its first column, and no other.
+#   <!-- check: rows of FILE -->  every row of the table that follows is a
+#       row of FILE too.
+# The platforms come from cmake/platforms.txt through .ci/platforms. Also,
+# every package file name in the documents carries the project's version.
+set -uo pipefail
+src=$1
+cd "$src" || exit 1
+docs="README.md CONTRIBUTING.md bench/README.md"
+failures=0
+fail() {
+  failures=$((failures + 1))
+  echo "$*"
+}
+
+version=$(packaging/version) || exit 1
+platforms=$(.ci/platforms name preset triplet emulator) || exit 1
+packages=$(.ci/platforms --packages name) || exit 1
+presets=$(grep -o '"name": *"[^"]*"' CMakePresets.json | sed 's/.*"\([^"]*\)"$/\1/' | sort -u)
+
+# list NAME: the packages of one list, one a line.
+list() {
+  if [ "$1" = cross ]; then
+    awk '$4 != "-" && $3 ~ /-linux-/ { print "g++-" $3 }' <<<"$platforms"
+  else
+    .ci/install-packages --print --list "$1"
+  fi
+}
+
+# backquoted TEXT: the words in backquotes, one a line.
+# shellcheck disable=SC2016 # the backquotes are the text searched for
+backquoted() { grep -o '`[^`]*`' <<<"$1" | tr -d '`'; }
+
+# table_after DOC LINE: the rows of the table that starts after LINE.
+table_after() {
+  awk -v from="$2" 'NR > from && /^\|/ { inside = 1; print; next } inside { exit }' "$1"
+}
+
+# cell N ROW: the Nth cell of a table row.
+cell() { awk -F'|' -v n="$1" '{ print $(n + 1) }' <<<"$2"; }
+
+for doc in $docs; do
+  # Every apt-get line of Debian packages is marked.
+  while IFS=: read -r lineno _; do
+    previous=$(sed -n "$((lineno - 1))p" "$doc")
+    [[ $previous == '<!-- check: packages '* ]] ||
+      fail "$doc:$lineno: an apt-get install line with no '<!-- check: packages LIST -->' above it"
+  done < <(grep -nE 'apt-get install [a-z]' "$doc")
+
+  while IFS=: read -r lineno marker; do
+    marker=${marker% -->}
+    read -r -a words <<<"${marker#<!-- check: }"
+    kind=${words[0]}
+    case $kind in
+    packages)
+      wanted=$(for l in "${words[@]:1}"; do
+        list "$l"
+      done | tr '\n' ' ')
+      next=$(sed -n "$((lineno + 1))p" "$doc")
+      shown=$(sed -n 's/.*apt-get install //p' <<<"$next" | tr -s ' \t' ' ')
+      [ "${shown% }" = "${wanted% }" ] ||
+        fail "$doc:$((lineno + 1)): the packages shown are '$shown'; the lists ${words[*]:1} hold '${wanted% }'"
+      ;;
+    names)
+      format=${words[1]}
+      wanted=$(awk -v f="$format" '$NF == f { print $1 }' <<<"$packages" | uniq | tr '\n' ' ')
+      next=$(sed -n "$((lineno + 1))p" "$doc")
+      shown=$(backquoted "$next" | sed 's/^linux-//' | tr '\n' ' ')
+      [ "$shown" = "$wanted" ] ||
+        fail "$doc:$((lineno + 1)): names the platforms '$shown'; the $format packages are those of '${wanted% }'"
+      ;;
+    platform)
+      rows=$(table_after "$doc" "$lineno" | tail -n +3)
+      while read -r name preset _ _; do
+        found=0
+        while IFS= read -r row; do
+          [ "$(backquoted "$(cell 1 "$row")")" = "$name" ] || continue
+          backquoted "$(cell 3 "$row")" | grep -qx -- "$preset" && found=1
+        done <<<"$rows"
+        [ "$found" -eq 1 ] ||
+          fail "$doc:$lineno: the platform table has no row for $name with its preset $preset"
+      done <<<"$platforms"
+      while IFS= read -r row; do
+        name=$(backquoted "$(cell 1 "$row")")
+        awk -v n="$name" '$1 == n { found = 1 } END { exit !found }' <<<"$platforms" ||
+          fail "$doc:$lineno: the platform table has a row for '$name', which cmake/platforms.txt lacks"
+        for p in $(backquoted "$(cell 3 "$row")"); do
+          grep -qx -- "$p" <<<"$presets" ||
+            fail "$doc:$lineno: the platform table names the preset '$p', which CMakePresets.json lacks"
+        done
+      done <<<"$rows"
+      ;;
+    stage)
+      # The stages .ci/run adds by name, and those it takes from the table.
+      stages=$({
+        sed -n 's/^add \([a-z0-9-]*\) .*/\1/p' .ci/run
+        awk '$4 != "-" { print $2 }' <<<"$platforms"
+        awk '{ print $2 }' <<<"$packages"
+      } | sort -u)
+      shown=$(table_after "$doc" "$lineno" | tail -n +3 | while IFS= read -r row; do
+        backquoted "$(cell 1 "$row")"
+      done | sort -u)
+      missing=$(comm -23 <(echo "$stages") <(echo "$shown") | tr '\n' ' ')
+      extra=$(comm -13 <(echo "$stages") <(echo "$shown") | tr '\n' ' ')
+      [ -z "$missing" ] || fail "$doc:$lineno: the stage table lacks the stages $missing"
+      [ -z "$extra" ] || fail "$doc:$lineno: the stage table names stages .ci/run lacks: $extra"
+      ;;
+    rows)
+      other=${words[2]}
+      while IFS= read -r row; do
+        grep -qxF -- "$row" "$other" || fail "$doc:$lineno: a row that $other lacks: $row"
+      done < <(table_after "$doc" "$lineno" | tail -n +3)
+      ;;
+    *) fail "$doc:$lineno: no check named '$kind'" ;;
+    esac
+  done < <(grep -n '^<!-- check: ' "$doc")
+done
+
+# Package file names: markpeek-VERSION..., markpeek_VERSION_...
+# shellcheck disable=SC2086 # $docs is one word per document
+while IFS=: read -r doc lineno name; do
+  [ "${name:9}" = "$version" ] || fail "$doc:$lineno: $name is not version $version"
+done < <(grep -noE 'markpeek[-_][0-9]+\.[0-9]+\.[0-9]+' $docs packaging/windows/README.txt)
+
+echo "check_docs: $failures failed"
+[ "$failures" -eq 0 ]
