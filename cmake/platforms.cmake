@@ -16,9 +16,10 @@
 # Run as a script, it prints the table for the shell scripts:
 #   cmake -P cmake/platforms.cmake COLUMN...
 #       one line per platform, the named columns separated by blanks
-#   cmake -P cmake/platforms.cmake --packages COLUMN...
-#       one line per package; besides the table's columns, "package" (its
-#       workflow preset), "format" and "configure" can be named
+#   cmake -P cmake/platforms.cmake --packages [COLUMN...]
+#       one line per package: the named columns (besides the table's,
+#       "configure" can be named), then the package's workflow preset and
+#       its format
 # .ci/platforms runs it so.
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
@@ -114,14 +115,17 @@ while(i LESS CMAKE_ARGC)
   endif()
   math(EXPR i "${i} + 1")
 endwhile()
-if(NOT wanted)
+if(NOT wanted AND NOT per_package)
   message(FATAL_ERROR "usage: cmake -P cmake/platforms.cmake [--packages] COLUMN...")
 endif()
 foreach(column IN LISTS wanted)
-  if(NOT column IN_LIST MARKPEEK_COLUMNS AND NOT (per_package AND column MATCHES "^(package|format|configure)$"))
+  if(NOT column IN_LIST MARKPEEK_COLUMNS AND NOT (per_package AND column STREQUAL "configure"))
     message(FATAL_ERROR "platforms: no column ${column}")
   endif()
 endforeach()
+if(per_package)
+  list(APPEND wanted package format)
+endif()
 set(out "")
 foreach(row IN LISTS MARKPEEK_PLATFORMS)
   set(rows_packages "-")
