@@ -1,24 +1,34 @@
 # SPDX-License-Identifier: MIT
-# Reads this build's row of cmake/platforms.txt, and sets what every cross
-# build shares; included by the toolchain files, which name their platform
-# in MARKPEEK_PLATFORM first. Sets
-# MARKPEEK_TRIPLET and MARKPEEK_EMULATOR (a list: the program and its
-# arguments, empty when programs run directly or cannot run here).
+# This build's row of cmake/platforms.txt. MARKPEEK_PLATFORM names it (the
+# presets of cmake/platform-presets.json set it for their toolchain file);
+# a build with the host's compiler and no MARKPEEK_PLATFORM has the row
+# whose toolchain is "-". Sets
+#   MARKPEEK_PLATFORM    the row's name
+#   MARKPEEK_TRIPLET     its compilers' target
+#   MARKPEEK_PROCESSOR   its CPU's name, as uname -m and RPM give it
+#   MARKPEEK_DEATHTESTS  GoogleTest's death test style for its tests
+#   MARKPEEK_EMULATOR    a list: the program that runs its programs here
+#                        and its arguments, empty when they run directly
+#                        or cannot run here
+# Included by the toolchain files and by the top-level CMakeLists.txt.
 
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/platforms.txt _markpeek_rows REGEX "^[a-z0-9]")
-unset(_markpeek_row)
-foreach(_line IN LISTS _markpeek_rows)
-  string(REGEX REPLACE "[ \t]+" ";" _fields "${_line}")
-  list(GET _fields 0 _name)
-  if(_name STREQUAL MARKPEEK_PLATFORM)
-    set(_markpeek_row ${_fields})
-  endif()
-endforeach()
-if(NOT DEFINED _markpeek_row)
+include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
+markpeek_read_platforms()
+if(NOT MARKPEEK_PLATFORM)
+  foreach(_row IN LISTS MARKPEEK_PLATFORMS)
+    if(MARKPEEK_${_row}_toolchain STREQUAL "-")
+      set(MARKPEEK_PLATFORM ${_row})
+      break()
+    endif()
+  endforeach()
+endif()
+if(NOT MARKPEEK_PLATFORM IN_LIST MARKPEEK_PLATFORMS)
   message(FATAL_ERROR "cmake/platforms.txt has no row for '${MARKPEEK_PLATFORM}'")
 endif()
-list(GET _markpeek_row 3 MARKPEEK_TRIPLET)
-list(GET _markpeek_row 4 _emulator)
+set(MARKPEEK_TRIPLET ${MARKPEEK_${MARKPEEK_PLATFORM}_triplet})
+set(MARKPEEK_PROCESSOR ${MARKPEEK_${MARKPEEK_PLATFORM}_processor})
+set(MARKPEEK_DEATHTESTS ${MARKPEEK_${MARKPEEK_PLATFORM}_deathtests})
+set(_emulator ${MARKPEEK_${MARKPEEK_PLATFORM}_emulator})
 if(_emulator STREQUAL "-" OR _emulator STREQUAL "none")
   set(MARKPEEK_EMULATOR "")
 elseif(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${_emulator})
@@ -28,11 +38,3 @@ else()
   # from Debian's cross folder.
   set(MARKPEEK_EMULATOR ${_emulator} -L /usr/${MARKPEEK_TRIPLET})
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${MARKPEEK_EMULATOR})
-
-# A cross build takes libraries, headers and packages from the target's
-# folders alone, and programs from the host's.
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -6,9 +6,8 @@
 # build packs as a tarball for any Linux. Included from the top-level
 # CMakeLists.txt after the flag targets and before any other target.
 
-option(MARKPEEK_FULLY_STATIC
-       "Link markpeek and the test programs with -static (Linux only)" OFF)
-
+# MARKPEEK_FULLY_STATIC is an option of the top-level CMakeLists.txt,
+# which also leaves such a build's code position-dependent.
 if(NOT MARKPEEK_FULLY_STATIC)
   return()
 endif()
@@ -19,24 +18,20 @@ if(MARKPEEK_SANITIZE)
   message(FATAL_ERROR "The sanitizers' runtimes cannot link with -static")
 endif()
 
-# The programs are plain static executables, not static PIEs: CMake's
-# -pie beside -static would ask for both at once, and a plain static
-# executable is what "file" reports as statically linked.
-set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+# The programs are plain static executables, not static PIEs, which is
+# what "file" reports as statically linked.
 target_link_options(markpeek_flags INTERFACE -static)
 
-# The tarball for any Linux, named by the Debian architecture as the
-# packages are: "cmake --build <dir> --target tarball" makes it with
-# packaging/tarball, from what "cmake --install" puts in place.
-set(MARKPEEK_LINUX_ARCH "${MARKPEEK_PLATFORM}")
-if(NOT MARKPEEK_LINUX_ARCH)
-  execute_process(COMMAND dpkg --print-architecture
-                  OUTPUT_VARIABLE MARKPEEK_LINUX_ARCH
-                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-endif()
+# The tarball for any Linux, named by the platform's name, its Debian
+# architecture, as the packages are: "cmake --build <dir> --target
+# tarball" makes it with packaging/tarball, from what "cmake --install"
+# puts in place. Its path is written to build/<preset>/tarball.txt for
+# packaging/artefact.
+set(_markpeek_tarball markpeek-${PROJECT_VERSION}-linux-${MARKPEEK_PLATFORM})
+file(WRITE ${PROJECT_BINARY_DIR}/tarball.txt "${PROJECT_BINARY_DIR}/${_markpeek_tarball}.tar.gz\n")
 add_custom_target(tarball
   COMMAND ${PROJECT_SOURCE_DIR}/packaging/tarball ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-          markpeek-${PROJECT_VERSION}-linux-${MARKPEEK_LINUX_ARCH}
+          ${_markpeek_tarball}
   COMMENT "Packing the static build"
   VERBATIM)
 # Made later in the top-level CMakeLists.txt: what the install puts in place.

@@ -14,7 +14,8 @@
 #       (a "linux-" in front of a name is allowed).
 #   <!-- check: platform table -->  the table that follows has a row for
 #       every platform, its name in backquotes first, and names in its
-#       preset column only presets of CMakePresets.json, the platform's
+#       preset column only presets of CMakePresets.json (or the preset
+#       files it includes from cmake/), the platform's
 #       own among them.
 #   <!-- check: stage table -->  the table that follows names every stage
 #       of .ci/run in its first column, and no other.
@@ -35,7 +36,7 @@ fail() {
 version=$(packaging/version) || exit 1
 platforms=$(.ci/platforms name preset triplet emulator) || exit 1
 packages=$(.ci/platforms --packages name) || exit 1
-presets=$(grep -o '"name": *"[^"]*"' CMakePresets.json | sed 's/.*"\([^"]*\)"$/\1/' | sort -u)
+presets=$(grep -oh '"name": *"[^"]*"' CMakePresets.json cmake/*presets.json | sed 's/.*"\([^"]*\)"$/\1/' | sort -u)
 
 # list NAME: the packages of one list, one a line.
 list() {

@@ -1,10 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with Debian's mingw-w64 compilers (the
 # posix thread model, which GoogleTest needs); the tests run under wine.
-set(MARKPEEK_PLATFORM windows)
-include(${CMAKE_CURRENT_LIST_DIR}/../platform.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(CMAKE_C_COMPILER ${MARKPEEK_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MARKPEEK_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MARKPEEK_TRIPLET}-windres)

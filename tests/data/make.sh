@@ -2,30 +2,34 @@
 # SPDX-License-Identifier: MIT
 # Remakes the fixtures in this folder with independent writers. Neither the
 # build nor the tests need these tools; the files they made are committed.
-# The writers, and the Debian packages or npm package that hold them:
-#   libsndfile                  libsndfile1-dev
-#   wavefile                    npm wavefile@11.0.0
-#   Audio::Wav                  libaudio-wav-perl
-#   GStreamer wavparse, wavenc  gstreamer1.0-tools, gstreamer1.0-plugins-good
-#   flac                        flac
-#   wavpack, wvunpack           wavpack
+# The writers are libsndfile, npm's wavefile, Audio::Wav, GStreamer's
+# wavparse and wavenc, flac, and wavpack with wvunpack: the Debian packages
+# of .ci/packages/fixtures, which it installs where they are missing (as
+# root; otherwise it says what to install), and wavefile as pinned in
+# bench/peers/package-lock.json, the version the benchmark measures.
 # Every input is fixed and none of these writers stores a date or a random
 # value in the WAVE files made here, so a rerun makes the same bytes; the
 # exception is GStreamer's wavenc given cue ids that collide once renamed,
 # for which it draws random ids (see gstreamer below; no fixture does that).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-example="$here/../../examples/markers.wav"
+top=$(cd "$here/../.." && pwd)
+example="$top/examples/markers.wav"
+"$top/.ci/install-packages" --as fixtures --list fixtures
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cc -std=c11 -O2 -o "$work/make_libsndfile" "$here/make_libsndfile.c" -lsndfile -lm
 "$work/make_libsndfile" "$here"
 
-(cd "$work" && npm init -y >/dev/null && npm install --silent wavefile@11.0.0 >/dev/null)
+cp "$top/bench/peers/package.json" "$top/bench/peers/package-lock.json" "$work/"
+(cd "$work" && npm ci --silent --no-audit --no-fund >/dev/null)
 NODE_PATH="$work/node_modules" node "$here/make_wavefile.cjs" "$here"
 
-perl "$here/make_audiowav.pl" "$here"
+# Audio::Wav tries Inline::C each time it loads; its files go to the
+# temporary folder, not to the current one.
+mkdir "$work/inline"
+PERL_INLINE_DIRECTORY="$work/inline" perl "$here/make_audiowav.pl" "$here"
 
 # wavparse hands the cue points on to wavenc as a table of contents: times,
 # and a name per cue point that wavenc reads back as the id. wavenc writes
