@@ -27,6 +27,12 @@ target_link_options(markpeek_flags INTERFACE -static)
 # tarball" makes it with packaging/tarball, from what "cmake --install"
 # puts in place. Its path is written to build/<preset>/tarball.txt for
 # packaging/artefact.
+# A build with the host's compiler takes the host's row of the table, so
+# on a host of another CPU that name would be wrong.
+if(NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL MARKPEEK_PROCESSOR)
+  message(FATAL_ERROR "The tarball would be named ${MARKPEEK_PLATFORM} (${MARKPEEK_PROCESSOR}), "
+                      "but this compiler builds for ${CMAKE_HOST_SYSTEM_PROCESSOR}")
+endif()
 set(_markpeek_tarball markpeek-${PROJECT_VERSION}-linux-${MARKPEEK_PLATFORM})
 file(WRITE ${PROJECT_BINARY_DIR}/tarball.txt "${PROJECT_BINARY_DIR}/${_markpeek_tarball}.tar.gz\n")
 add_custom_target(tarball
