@@ -22,9 +22,8 @@ trap 'rm -rf "$work"' EXIT
 cc -std=c11 -O2 -o "$work/make_libsndfile" "$here/make_libsndfile.c" -lsndfile -lm
 "$work/make_libsndfile" "$here"
 
-cp "$top/bench/peers/package.json" "$top/bench/peers/package-lock.json" "$work/"
-(cd "$work" && npm ci --silent --no-audit --no-fund >/dev/null)
-NODE_PATH="$work/node_modules" node "$here/make_wavefile.cjs" "$here"
+"$top/.ci/npm-install" "$top/bench/peers" "$work/wavefile" >/dev/null
+NODE_PATH="$work/wavefile/node_modules" node "$here/make_wavefile.cjs" "$here"
 
 # Audio::Wav tries Inline::C each time it loads; its files go to the
 # temporary folder, not to the current one.
