@@ -6,9 +6,8 @@
 # applies to what follows it:
 #   <!-- check: packages LIST... -->  the next line is an apt-get install
 #       line whose packages are those of the lists of .ci/packages/, in
-#       order; the list "cross" is each Linux cross platform's g++-TRIPLET,
-#       as .ci/run installs them. Every apt-get install line of a Debian
-#       package must be so marked.
+#       order (.ci/install-packages --print --list LIST, so "cross" too).
+#       Every apt-get install line of a Debian package must be so marked.
 #   <!-- check: names FORMAT -->  the next line names, in backquotes, the
 #       platforms with a package of FORMAT, in the order of the table
 #       (a "linux-" in front of a name is allowed).
@@ -34,18 +33,12 @@ fail() {
 }
 
 version=$(packaging/version) || exit 1
-platforms=$(.ci/platforms name preset triplet emulator) || exit 1
+platforms=$(.ci/platforms name preset) || exit 1
 packages=$(.ci/platforms --packages name) || exit 1
 presets=$(grep -oh '"name": *"[^"]*"' CMakePresets.json cmake/*presets.json | sed 's/.*"\([^"]*\)"$/\1/' | sort -u)
 
 # list NAME: the packages of one list, one a line.
-list() {
-  if [ "$1" = cross ]; then
-    awk '$4 != "-" && $3 ~ /-linux-/ { print "g++-" $3 }' <<<"$platforms"
-  else
-    .ci/install-packages --print --list "$1"
-  fi
-}
+list() { .ci/install-packages --print --list "$1"; }
 
 # backquoted TEXT: the words in backquotes, one a line.
 # shellcheck disable=SC2016 # the backquotes are the text searched for
@@ -111,12 +104,7 @@ for doc in $docs; do
       done <<<"$rows"
       ;;
     stage)
-      # The stages .ci/run adds by name, and those it takes from the table.
-      stages=$({
-        sed -n 's/^add \([a-z0-9-]*\) .*/\1/p' .ci/run
-        awk '$4 != "-" { print $2 }' <<<"$platforms"
-        awk '{ print $2 }' <<<"$packages"
-      } | sort -u)
+      stages=$(bash .ci/run --list | sort -u)
       shown=$(table_after "$doc" "$lineno" | tail -n +3 | while IFS= read -r row; do
         backquoted "$(cell 1 "$row")"
       done | sort -u)
