@@ -296,12 +296,19 @@ std::string diagnostic_ending(const std::string &call, const std::string &text)
     return "";
 }
 
-// Which of the four endings a run came to, if any. A run whose failed call
-// is not a write has both streams in run.out.
+// Whether a run that fails call has both streams in one file: every run
+// but those of a failed write, whose two streams are told apart.
+bool merges_streams(const target &call)
+{
+    return call.name != "write";
+}
+
+// Which of the four endings a run came to, if any. A run whose streams
+// were merged has both in run.out.
 std::optional<ending> ending_of(const outcome &run, const outcome &clean, const target &t,
                                 const error_kind &e)
 {
-    const bool merged = t.name != "write";
+    const bool merged = merges_streams(t);
     const std::string clean_out = merged ? clean.out + clean.err : clean.out;
     const std::string clean_err = merged ? "" : clean.err;
     if (run.status == clean.status && run.out == clean_out && run.err == clean_err &&
@@ -488,7 +495,7 @@ tally run_all(const tools &t, const std::vector<fixture> &fixtures, const std::v
             const fixture &f = fixtures[j.fixture];
             std::string inject = "inject=" + j.call.name + ":error=" + j.error.name +
                                  ":when=" + std::to_string(j.call.index);
-            outcome run = traced_run(t, f.in.path, scratch, {"-e", inject}, j.call.name != "write");
+            outcome run = traced_run(t, f.in.path, scratch, {"-e", inject}, merges_streams(j.call));
             int landed = injected_index(run.trace, j.call.name);
             std::optional<ending> e =
                 landed == j.call.index ? ending_of(run, f.clean, j.call, j.error) : std::nullopt;
