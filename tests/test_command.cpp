@@ -10,7 +10,6 @@
 
 namespace {
 
-
 const bytes fmt = chunk("fmt ", fmt_pcm(1, 8000, 16));
 const bytes data = chunk("data", bytes(4, 0));
 const bytes list = chunk("LIST", cat({fourcc("INFO"), chunk("INAM", text("take 1"))}));
