@@ -85,12 +85,10 @@ std::uint8_t *get_whole_file(std::FILE *stream, std::int32_t *size_out);
 void dump(std::FILE *source, std::FILE *destination, std::int32_t file_offset,
           std::uint32_t length);
 
-// The longest source file name a report can carry, with its terminator.
-constexpr int SOURCE_NAME_SIZE = 32;
-
-// A source file's bare name, held by value.
+// A source file's bare name, held by value: room for the longest name a
+// report can carry, with its terminator.
 struct source_name {
-    char text[SOURCE_NAME_SIZE];
+    char text[32];
 };
 
 // The last component of path, after its last '/' or '\'. Evaluated while
