@@ -4,6 +4,10 @@
 //   points-1m.wav    one million cue points after a short data chunk
 //   sparse-2g.wav    2^31 - 2 bytes, a sparse data chunk, the cue chunk last
 //   chunks-100k.wav  100,000 small LIST chunks before the cue chunk
+//   chunks-2g.wav    2^31 - 4 bytes, nearly all of them 268,435,445 empty
+//                    8-byte chunks (sparse zeros), the cue chunk last: the
+//                    longest walk a file markpeek reads can ask for, which
+//                    takes minutes, so bench/run leaves it out
 // and, for the comparison with other readers (bench/peers/run):
 //   ten-seconds.wav  10 s of 44.1 kHz 16-bit stereo, 4 cue points after the data
 //   points-10k.wav   10,000 cue points after the data
@@ -15,6 +19,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -67,6 +72,20 @@ int main(int argc, char **argv)
         append(body, chunk("cue ", cue({{1, 0, 0}})));
         append(body, chunk("data", bytes(4, 0)));
         write_file(dir + "/chunks-100k.wav", riff(body));
+
+        // Eight zero bytes are the header of an empty chunk whose identifier
+        // is 0, which the walk steps over; the size is the largest below 2^31
+        // that the empty chunks tile.
+        constexpr std::int64_t walk_total = (std::int64_t{1} << 31) - 4;
+        const bytes walk_head = riff_header(static_cast<std::uint32_t>(walk_total - 8));
+        const bytes walk_front = cat({walk_head, fmt, chunk("data", bytes(4, 0))});
+        const bytes walk_cue = chunk("cue ", cue({{1, 0, 0}}));
+        const std::int64_t empty_bytes = walk_total - static_cast<std::int64_t>(walk_front.size()) -
+                                         static_cast<std::int64_t>(walk_cue.size());
+        if (empty_bytes % 8 != 0)
+            throw std::runtime_error("chunks-2g.wav: the empty chunks do not tile");
+        write_sparse_file(dir + "/chunks-2g.wav", walk_total,
+                          {{0, walk_front}, {walk_total - static_cast<std::int64_t>(walk_cue.size()), walk_cue}});
 
         write_points(dir + "/markers.points", markers_points());
 

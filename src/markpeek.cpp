@@ -91,5 +91,11 @@ int main(int argc, char **argv)
     if (count > held)
         fail_msg("cue chunk holds fewer cue points than its count");
     std::fclose(stream);
+    // Some file systems (NFS, disk quotas) report a failed write only when
+    // the file is closed. The close comes last, after every check that
+    // reports through the stream, and the report after it must not touch
+    // the closed stream.
+    if (std::fclose(stdout) != 0)
+        fail_sys_stdout_closed("write of output failed");
     return 0;
 }

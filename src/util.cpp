@@ -16,12 +16,15 @@ constexpr char EOF_TEXT[] = "unexpected EOF\n";
 constexpr std::uint32_t DUMP_BLOCK_SIZE = 2048;
 
 // Writes the "file:line:func:what: " prefix and pushes it out before the
-// system's text follows. errno is kept across the writes so that the text
-// describes the failure being reported, not a failed flush.
-int write_prefix(const char *file, int line, const char *func, const char *what)
+// system's text follows, flushing stdout first when it is still open.
+// errno is kept across the writes so that the text describes the failure
+// being reported, not a failed flush.
+int write_prefix(const char *file, int line, const char *func, const char *what,
+                 bool stdout_open = true)
 {
     int saved = errno;
-    std::fflush(stdout);
+    if (stdout_open)
+        std::fflush(stdout);
     std::fprintf(stderr, "%s:%d:%s:%s: ", file, line, func, what);
     std::fflush(stderr);
     return saved;
@@ -39,6 +42,13 @@ void report_msg(const char *file, int line, const char *func, const char *messag
 void report_sys(const char *file, int line, const char *func, const char *what)
 {
     errno = write_prefix(file, line, func, what);
+    std::perror(nullptr);
+    std::exit(EXIT_FAILED);
+}
+
+void report_sys_stdout_closed(const char *file, int line, const char *func, const char *what)
+{
+    errno = write_prefix(file, line, func, what, false);
     std::perror(nullptr);
     std::exit(EXIT_FAILED);
 }

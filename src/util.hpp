@@ -11,9 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 
-// The three report forms. Each flushes stdout first, writes one line to
-// stderr that starts "file:line:function:" and exits with status 1. Use them
-// through the fail_* macros below, which supply the report site. The file is
+// The three report forms. Each flushes stdout first (all but the one for
+// the moment after stdout is closed), writes one line to stderr that starts
+// "file:line:function:" and exits with status 1. Use them through the
+// fail_* macros below, which supply the report site. The file is
 // MARKPEEK_SOURCE_NAME (below), the bare name without its directory, so that
 // diagnostics read the same, and hold no build path, wherever it was built.
 
@@ -23,6 +24,10 @@
 // Writes "file:line:func:what: " and the system's text for errno.
 [[noreturn]] void report_sys(const char *file, int line, const char *func,
                              const char *what);
+// As report_sys, but leaves stdout alone: for a failure to close stdout,
+// after which the stream must not be used, not even flushed.
+[[noreturn]] void report_sys_stdout_closed(const char *file, int line, const char *func,
+                                           const char *what);
 // Writes "file:line:func:op: " and then "unexpected EOF" when the stream is
 // at end of file, or else "op: " and the system's text for errno.
 [[noreturn]] void report_stream(const char *file, int line, const char *func,
@@ -32,6 +37,8 @@
     report_msg(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (message))
 #define fail_sys(what)                                                         \
     report_sys(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (what))
+#define fail_sys_stdout_closed(what)                                           \
+    report_sys_stdout_closed(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (what))
 #define fail_stream(stream, op)                                                \
     report_stream(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (stream), (op))
 

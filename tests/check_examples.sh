@@ -25,11 +25,17 @@ cp -R "$src/examples" "$work/"
 cp -R "$src/tests/data" "$work/tests/"
 # The samples folder of the README's batch examples: a file cut short with
 # an upper-case name, which a loop without nocaseglob misses, a file with
-# no cue points and one without a cue chunk. The names sort alike in
-# every locale.
+# no cue points and one without a cue chunk; and for the splitting
+# recipe, which must make no empty piece, the example with its second cue
+# point moved onto the third's 5512 (position and sample offset, at bytes
+# 22134 and 22150 of its cue chunk). The names sort alike in every locale.
 cp "$src/fuzz/corpus/truncated.wav" "$work/samples/ALARM.WAV"
 cp "$src/examples/markers.wav" "$work/samples/bell.wav"
 cp "$src/tests/data/libsndfile-three.wav" "$work/samples/chime.wav"
+cp "$src/examples/markers.wav" "$work/samples/gong.wav"
+for at in 22134 22150; do
+  printf '\210\025\0\0' | dd of="$work/samples/gong.wav" bs=1 seek=$at conv=notrunc status=none
+done
 cp "$src/fuzz/corpus/no-cue.wav" "$work/samples/hum.wav"
 cp "$src/fuzz/corpus/count-zero.wav" "$work/samples/silence.wav"
 

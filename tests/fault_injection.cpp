@@ -6,9 +6,10 @@
 // A clean run under strace lists the calls: the openat of the input path,
 // the read, lseek, newfstatat, fstat and close calls on the descriptor it
 // returned, and the calls on descriptors 1 and 2; the dynamic loader's calls
-// are left alone. Each is then failed with EIO, and each write also with
-// ENOSPC. A run whose failed call is not a write has both streams in one
-// file, to show their order. A run must end in one of four ways:
+// are left alone. Each is then failed with EIO, and each write and the
+// close of stdout also with ENOSPC. A run whose failed call is neither a
+// write nor the close of stdout has both streams in one file, to show their
+// order. A run must end in one of five ways:
 //   (a) exactly as the clean run, where the C library made up for the call
 //       and the trace shows how: a read-ahead of fseek, after which it seeks
 //       on and reads the bytes again; a seek that only re-syncs the
@@ -25,7 +26,10 @@
 //       missing: the lost block, which may be followed by the later ones, as
 //       the C library goes on writing after a failed block;
 //   (d) a failed write of the diagnostic: status 1, stdout a prefix of whole
-//       lines of the clean run's, and an empty stderr.
+//       lines of the clean run's, and an empty stderr;
+//   (e) a failed close of stdout, as a file system may report a failed
+//       write only then: status 1, stdout the clean run's whole, and the
+//       one diagnostic "write of output failed: <text>".
 // Exits 0 when every run ends so, 1 otherwise, 77 when strace is missing or
 // cannot trace here. CTest runs it as the test fault_injection in a native
 // build (tests/CMakeLists.txt).
@@ -67,6 +71,7 @@ struct target {
     std::string line;  // the clean run's trace line, for the report
     bool is_write_out; // write on descriptor 1
     bool is_write_err; // write on descriptor 2
+    bool is_close_out; // close of descriptor 1
 };
 
 struct error_kind {
@@ -76,10 +81,10 @@ struct error_kind {
 constexpr error_kind EIO_ERROR = {EIO, "EIO"};
 constexpr error_kind ENOSPC_ERROR = {ENOSPC, "ENOSPC"};
 
-// The four ways a run may end, (a) to (d) above.
-enum class ending { same, whole_lines, output_cut, diagnostic_lost };
+// The five ways a run may end, (a) to (e) above.
+enum class ending { same, whole_lines, output_cut, diagnostic_lost, close_failed };
 constexpr ending ENDINGS[] = {ending::same, ending::whole_lines, ending::output_cut,
-                              ending::diagnostic_lost};
+                              ending::diagnostic_lost, ending::close_failed};
 
 const char *describe(ending e)
 {
@@ -92,6 +97,8 @@ const char *describe(ending e)
         return "(c) output cut, \"write of output failed\"";
     case ending::diagnostic_lost:
         return "(d) diagnostic lost, status 1, empty stderr";
+    case ending::close_failed:
+        return "(e) close of stdout failed, \"write of output failed\"";
     }
     return "?";
 }
@@ -147,7 +154,7 @@ std::vector<target> targets_of(const std::vector<std::string> &trace, const std:
         }
         if (wanted)
             found.push_back({name, index, line, name == "write" && fd == "1",
-                             name == "write" && fd == "2"});
+                             name == "write" && fd == "2", name == "close" && fd == "1"});
     }
     return found;
 }
@@ -278,7 +285,8 @@ const char *made_up_for(const std::vector<std::string> &trace)
         return "fstat for the buffer size";
     if (name == "lseek" && args_of(failed).at(2) == "SEEK_CUR" && after.empty())
         return "unread bytes given back at exit";
-    if (name == "close" && after.empty())
+    // Not so stdout's: its close is where a failed write may show.
+    if (name == "close" && after.empty() && fd != "1" && fd != "2")
         return "close after the last read";
     return nullptr;
 }
@@ -297,10 +305,11 @@ std::string diagnostic_ending(const std::string &call, const std::string &text)
 }
 
 // Whether a run that fails call has both streams in one file: every run
-// but those of a failed write, whose two streams are told apart.
+// but those of a failed write or close of stdout, whose two streams are
+// told apart.
 bool merges_streams(const target &call)
 {
-    return call.name != "write";
+    return call.name != "write" && !call.is_close_out;
 }
 
 // Which of the four endings a run came to, if any. A run whose streams
@@ -317,8 +326,12 @@ std::optional<ending> ending_of(const outcome &run, const outcome &clean, const 
     if (run.status != 1)
         return std::nullopt;
     std::string text = std::strerror(e.number);
+    const std::string write_failed = ":write of output failed: " + text + "\n";
+    if (t.is_close_out && run.out == clean.out && one_line(run.err) &&
+        ends_with(run.err, write_failed))
+        return ending::close_failed;
     if (t.is_write_out && with_one_gap(run.out, clean.out) && one_line(run.err) &&
-        ends_with(run.err, ":write of output failed: " + text + "\n"))
+        ends_with(run.err, write_failed))
         return ending::output_cut;
     if (merged) {
         // The diagnostic is the last line, after whole lines of the listing.
@@ -448,22 +461,30 @@ std::optional<fixture> clean_run(const tools &t, const input &in, const std::str
         return std::nullopt;
     }
     std::vector<target> calls = targets_of(clean.trace, in.path);
+    if (clean.status == 0 &&
+        std::none_of(calls.begin(), calls.end(), [](const target &c) { return c.is_close_out; })) {
+        std::printf("FAIL %s: the listing ends without closing stdout, so a write that fails\n"
+                    "  only at the close would pass unseen\n", in.path.c_str());
+        return std::nullopt;
+    }
     std::printf("%s: status %d, %zu lines, %zu calls on its input and output\n", in.path.c_str(),
                 clean.status, lines_of(clean.out).size(), calls.size());
     return fixture{in, std::move(clean), std::move(calls)};
 }
 
-// Every call failed with EIO, and each write with ENOSPC too.
+// Every call failed with EIO, and each write and the close of stdout with
+// ENOSPC too.
 std::vector<job> plan(const std::vector<fixture> &fixtures)
 {
     std::vector<job> jobs;
     for (std::size_t f = 0; f < fixtures.size(); ++f) {
         for (const target &call : fixtures[f].calls) {
             const bool is_write = call.name == "write";
-            if (fixtures[f].in.long_listing && !is_write && call.name != "read")
+            if (fixtures[f].in.long_listing && !is_write && call.name != "read" &&
+                !call.is_close_out)
                 continue;
             jobs.push_back({f, call, EIO_ERROR});
-            if (is_write)
+            if (is_write || call.is_close_out)
                 jobs.push_back({f, call, ENOSPC_ERROR});
         }
     }

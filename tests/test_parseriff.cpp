@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using testing::ExitedWithCode;
@@ -91,6 +93,8 @@ struct walk_case {
     int skip_unknown;
     int want_result;
     std::vector<want_desc> want;
+    // The count handed to find_chunks, when it is not the table's size.
+    std::optional<std::int32_t> desc_count = std::nullopt;
 };
 
 chunk_desc wanted(const char (&code)[5], int optional = 0, int repeatable = 0)
@@ -148,6 +152,9 @@ const walk_case walk_cases[] = {
     {"empty range, one required", {}, fmt_cue_data, 1, 1, {absent, absent, absent}},
     {"empty table", cat({fmt16, data4}), {}, 1, 0, {}},
     {"empty table, unknown refused", cat({fmt16}), {}, 0, 1, {}},
+    // A count below 0 is an empty table: no descriptor is read or reset.
+    {"negative count", cat({fmt16, data4}), fmt_cue_data, 1, 0,
+     {{7, 99, 99}, {7, 99, 99}, {7, 99, 99}}, -1},
 };
 
 TEST(FindChunks, Layouts)
@@ -158,7 +165,8 @@ TEST(FindChunks, Layouts)
         std::FILE *f = open_bytes(stream);
         std::vector<chunk_desc> descs = c.descs;
         int result = find_chunks(f, 12, static_cast<std::int32_t>(stream.size()), descs.data(),
-                                 static_cast<std::int32_t>(descs.size()), c.skip_unknown);
+                                 c.desc_count.value_or(static_cast<std::int32_t>(descs.size())),
+                                 c.skip_unknown);
         EXPECT_EQ(result, c.want_result);
         ASSERT_EQ(descs.size(), c.want.size());
         for (std::size_t d = 0; d < descs.size(); ++d) {
