@@ -9,9 +9,12 @@
 # lines indented by two blanks. Backquotes become double quotes, as
 # neither changelog is Markdown.
 #
-# markpeek_changelogs(MAINTAINER RELEASE DEBIAN_OUT RPM_OUT): MAINTAINER
-# signs every entry, RELEASE is the RPM release of each version. Stops the
-# configure step when the newest entry is not PROJECT_VERSION.
+# markpeek_changelogs(MAINTAINER RELEASE DEBIAN_OUT RPM_OUT NEWEST_OUT):
+# MAINTAINER signs every entry, RELEASE is the RPM release of each
+# version; NEWEST_OUT receives the newest entry's version, which our
+# packages check against PROJECT_VERSION when they are made
+# (cpack_project.cmake.in), so that a build with a patched version still
+# configures.
 
 # _markpeek_weekday(YEAR MONTH DAY OUT): the English short name of the
 # day of the week (Sakamoto's method, Gregorian calendar).
@@ -28,7 +31,7 @@ function(_markpeek_weekday year month day out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-function(markpeek_changelogs maintainer release debian_out rpm_out)
+function(markpeek_changelogs maintainer release debian_out rpm_out newest_out)
   set(source ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(STRINGS ${source} lines)
@@ -71,16 +74,13 @@ function(markpeek_changelogs maintainer release debian_out rpm_out)
                           "an item nor its continuation: '${line}'")
     endif()
   endforeach()
-  if(NOT newest STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR
-      "CHANGELOG.md's newest entry is '${newest}', but the project's version "
-      "is ${PROJECT_VERSION}: add a section '## ${PROJECT_VERSION} (YYYY-MM-DD)' for it")
-  endif()
+  set(${newest_out} "${newest}" PARENT_SCOPE)
   string(REGEX REPLACE "\n\n$" "\n" debian_close "${debian_close}")
-  # Rewritten only when they change, so that the build does not redo what
-  # depends on them.
+  # Rewritten only when they change (configure_file leaves an output alone
+  # that would not change), so that the build does not redo what depends
+  # on them.
   file(WRITE ${debian_out}.new "${debian}${debian_close}")
-  file(COPY_FILE ${debian_out}.new ${debian_out} ONLY_IF_DIFFERENT)
+  configure_file(${debian_out}.new ${debian_out} COPYONLY)
   file(WRITE ${rpm_out}.new "${rpm}")
-  file(COPY_FILE ${rpm_out}.new ${rpm_out} ONLY_IF_DIFFERENT)
+  configure_file(${rpm_out}.new ${rpm_out} COPYONLY)
 endfunction()

@@ -1,30 +1,45 @@
 # SPDX-License-Identifier: MIT
 # Run by cpack (CPACK_PRE_BUILD_SCRIPTS, set in cpack_project.cmake) on the
-# staged files, after the install and before the package is made. For the
-# RPM package it swaps the Debian documents for the README and the licence
-# where RPM distributions keep them; for the Windows zip it gives every
-# staged file and folder the date SOURCE_DATE_EPOCH, which the zip's
-# entries record. The Debian package needs nothing here.
+# staged files, after the install and before the package is made, for what
+# our own packages hold beyond what cmake --install puts in place. In the
+# Debian and RPM packages the tool loses the compiler's identification
+# (.comment) and the linker's bare .note section, which serve no one at run
+# time. The Debian package takes Debian's documents (its copyright file and
+# the changelog made from CHANGELOG.md) in place of the README and
+# CHANGELOG.md; the RPM package keeps the README and adds the licence where
+# RPM distributions keep licences, its %changelog standing in for
+# CHANGELOG.md. For the Windows zip it gives every staged file and folder
+# the date SOURCE_DATE_EPOCH, which the zip's entries record.
 
-if(CPACK_GENERATOR STREQUAL "RPM")
+if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
   set(_root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
-  if(NOT EXISTS "${_root}/share/doc/markpeek/copyright")
+  set(_doc "${_root}/share/doc/markpeek")
+  if(NOT EXISTS "${_doc}/README.md")
     message(FATAL_ERROR "markpeek: nothing staged in ${_root}")
   endif()
-  file(REMOVE "${_root}/share/doc/markpeek/copyright"
-              "${_root}/share/doc/markpeek/changelog.gz")
-  file(COPY_FILE "${CPACK_MARKPEEK_SOURCE_DIR}/README.md"
-       "${_root}/share/doc/markpeek/README.md")
+  execute_process(COMMAND "${CPACK_MARKPEEK_OBJCOPY}" --remove-section=.comment --remove-section=.note
+                          "${_root}/bin/markpeek"
+                  RESULT_VARIABLE _status)
+  if(NOT _status EQUAL 0)
+    message(FATAL_ERROR "markpeek: ${CPACK_MARKPEEK_OBJCOPY} failed on ${_root}/bin/markpeek")
+  endif()
+  file(REMOVE "${_doc}/CHANGELOG.md")
+endif()
+
+# Files copied here take the checkout's modes, which follow the umask of
+# whoever made it; the package records these.
+set(_file_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+set(_dir_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+              WORLD_READ WORLD_EXECUTE)
+
+if(CPACK_GENERATOR STREQUAL "DEB")
+  file(REMOVE "${_doc}/README.md")
+  file(COPY ${CPACK_MARKPEEK_DEBIAN_DOCS} DESTINATION "${_doc}" FILE_PERMISSIONS ${_file_mode})
+elseif(CPACK_GENERATOR STREQUAL "RPM")
   file(MAKE_DIRECTORY "${_root}/share/licenses/markpeek")
-  file(COPY_FILE "${CPACK_MARKPEEK_SOURCE_DIR}/LICENSE"
-       "${_root}/share/licenses/markpeek/LICENSE")
-  # The package records these modes; a copy would take the checkout's,
-  # which follow the umask of whoever made it.
-  file(CHMOD "${_root}/share/doc/markpeek/README.md" "${_root}/share/licenses/markpeek/LICENSE"
-       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  file(CHMOD "${_root}/share/licenses" "${_root}/share/licenses/markpeek"
-       PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                   WORLD_READ WORLD_EXECUTE)
+  file(COPY "${CPACK_MARKPEEK_SOURCE_DIR}/LICENSE" DESTINATION "${_root}/share/licenses/markpeek"
+       FILE_PERMISSIONS ${_file_mode})
+  file(CHMOD "${_root}/share/licenses" "${_root}/share/licenses/markpeek" PERMISSIONS ${_dir_mode})
 elseif(CPACK_GENERATOR STREQUAL "ZIP")
   if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
     message(FATAL_ERROR "markpeek: the zip's dates need SOURCE_DATE_EPOCH")

@@ -10,8 +10,13 @@ option(MARKPEEK_GTEST_FROM_SOURCE
 set(MARKPEEK_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest's sources, used when no installed GoogleTest is found")
 
+# GoogleTest's own package file first: CMake's FindGTest gives
+# GTest::gmock only from CMake 3.23.
 if(NOT MARKPEEK_GTEST_FROM_SOURCE)
-  find_package(GTest QUIET)
+  find_package(GTest CONFIG QUIET)
+  if(NOT GTest_FOUND)
+    find_package(GTest QUIET)
+  endif()
 endif()
 
 if(NOT GTest_FOUND)
@@ -24,8 +29,13 @@ if(NOT GTest_FOUND)
   message(STATUS "Building GoogleTest from ${MARKPEEK_GTEST_SOURCE_DIR}")
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  # Its headers are system headers to this project's code from CMake 3.25.
+  set(_markpeek_system "")
+  if(NOT CMAKE_VERSION VERSION_LESS 3.25)
+    set(_markpeek_system SYSTEM)
+  endif()
   add_subdirectory(${MARKPEEK_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest
-                   EXCLUDE_FROM_ALL SYSTEM)
+                   EXCLUDE_FROM_ALL ${_markpeek_system})
   # GoogleTest keeps its own warning options: this project's (and -Werror)
   # are for this project's code. It shares the sanitizers and the file
   # offset size with the code it tests. Without debug information its one

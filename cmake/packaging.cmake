@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: MIT
-# The Debian package: its control fields, the documents Debian requires in
-# usr/share/doc/markpeek (the changelog made from CHANGELOG.md), and the
-# checks cpack makes before it builds; the RPM package; the Windows zip.
-# Included from the top-level CMakeLists.txt after the install rules.
+# Our own packages, made by cpack from the presets' builds: the Debian
+# package with its control fields and the documents Debian requires in
+# usr/share/doc/markpeek (the changelog made from CHANGELOG.md), which only
+# the .deb holds (cmake/cpack_stage.cmake adds them), and the checks cpack
+# makes before it builds; the RPM package; the Windows zip. None of this
+# changes what cmake --install puts in place. Included from the top-level
+# CMakeLists.txt after the install rules.
 #
 # A native package's architecture is left to CPack, which asks
 # dpkg --print-architecture on the build host; a cross build's platform
@@ -14,11 +17,12 @@ set(MARKPEEK_MAINTAINER "markpeek developers <markpeek@example.org>"
 set(_markpeek_debian ${PROJECT_SOURCE_DIR}/packaging/debian)
 
 # The changelogs come from CHANGELOG.md, whose newest entry must be the
-# version being built.
+# version being packaged (cpack_project.cmake.in checks it).
 include(${CMAKE_CURRENT_LIST_DIR}/cpack_changelog.cmake)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 markpeek_changelogs("${MARKPEEK_MAINTAINER}" ${CPACK_RPM_PACKAGE_RELEASE}
-                    ${PROJECT_BINARY_DIR}/changelog/debian ${PROJECT_BINARY_DIR}/changelog/rpm)
+                    ${PROJECT_BINARY_DIR}/changelog/debian ${PROJECT_BINARY_DIR}/changelog/rpm
+                    MARKPEEK_CHANGELOG_NEWEST)
 
 # Read by cpack itself, once per generator, when the package is made.
 # markpeek_cpack_config(BINARY): BINARY is the cross-built tool whose C
@@ -53,8 +57,10 @@ add_custom_command(
   DEPENDS ${PROJECT_BINARY_DIR}/changelog/debian
   COMMENT "Compressing the Debian changelog")
 add_custom_target(markpeek_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
-install(FILES ${_markpeek_debian}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What the staging script adds to the .deb alone, and the objcopy it
+# edits the tool with.
+set(CPACK_MARKPEEK_DEBIAN_DOCS ${_markpeek_debian}/copyright ${PROJECT_BINARY_DIR}/changelog.gz)
+set(CPACK_MARKPEEK_OBJCOPY ${CMAKE_OBJCOPY})
 
 set(CPACK_PACKAGE_NAME markpeek)
 set(CPACK_PACKAGE_VENDOR "markpeek developers")
@@ -92,8 +98,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # The RPM package, for Fedora, openSUSE and the like: the same files as
 # the Debian package, except that the licence goes where RPM distributions
 # keep licences and the README stands in for Debian's documents (the
-# staging script cmake/cpack_stage.cmake swaps them). rpmlint checks it
-# with packaging/rpm/rpmlint.toml.
+# staging script cmake/cpack_stage.cmake puts them there). rpmlint checks
+# it with packaging/rpm/rpmlint.toml.
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Multimedia")
 # RPM wants the summary to start with a capital, Debian with a small letter.

@@ -37,8 +37,8 @@ set(_markpeek_tarball markpeek-${PROJECT_VERSION}-linux-${MARKPEEK_PLATFORM})
 file(WRITE ${PROJECT_BINARY_DIR}/tarball.txt "${PROJECT_BINARY_DIR}/${_markpeek_tarball}.tar.gz\n")
 add_custom_target(tarball
   COMMAND ${PROJECT_SOURCE_DIR}/packaging/tarball ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-          ${_markpeek_tarball}
+          ${_markpeek_tarball} ${CMAKE_OBJCOPY}
   COMMENT "Packing the static build"
   VERBATIM)
 # Made later in the top-level CMakeLists.txt: what the install puts in place.
-add_dependencies(tarball markpeek markpeek_man markpeek_changelog)
+add_dependencies(tarball markpeek markpeek_man)

@@ -15,8 +15,8 @@
 // the moment after stdout is closed), writes one line to stderr that starts
 // "file:line:function:" and exits with status 1. Use them through the
 // fail_* macros below, which supply the report site. The file is
-// __FILE_NAME__, the bare name without its directory, so that diagnostics
-// read the same, and the binary holds no build path, wherever it was built.
+// MARKPEEK_SOURCE_NAME (below), the bare name without its directory, so that
+// diagnostics read the same, and hold no build path, wherever it was built.
 
 // Writes "file:line:func: message".
 [[noreturn]] void report_msg(const char *file, int line, const char *func,
@@ -34,13 +34,13 @@
                                 std::FILE *stream, const char *op);
 
 #define fail_msg(message)                                                      \
-    report_msg(__FILE_NAME__, __LINE__, __func__, (message))
+    report_msg(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (message))
 #define fail_sys(what)                                                         \
-    report_sys(__FILE_NAME__, __LINE__, __func__, (what))
+    report_sys(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (what))
 #define fail_sys_stdout_closed(what)                                           \
-    report_sys_stdout_closed(__FILE_NAME__, __LINE__, __func__, (what))
+    report_sys_stdout_closed(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (what))
 #define fail_stream(stream, op)                                                \
-    report_stream(__FILE_NAME__, __LINE__, __func__, (stream), (op))
+    report_stream(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (stream), (op))
 
 // Decoders read their width from src; 16-bit results are never negative.
 int decode_16_be(const std::uint8_t *src);
@@ -91,5 +91,46 @@ std::uint8_t *get_whole_file(std::FILE *stream, std::int32_t *size_out);
 // written. The destination is neither flushed nor closed.
 void dump(std::FILE *source, std::FILE *destination, std::int32_t file_offset,
           std::uint32_t length);
+
+// A source file's bare name, held by value: room for the longest name a
+// report can carry, with its terminator.
+struct source_name {
+    char text[32];
+};
+
+// The last component of path, after its last '/' or '\'. Evaluated while
+// compiling (see MARKPEEK_SOURCE_NAME), where a name too long for
+// source_name is an error, so that only the name reaches the binary, never
+// the path that __FILE__ holds.
+constexpr source_name bare_source_name(const char *path)
+{
+    const char *start = path;
+    for (const char *p = path; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\') {
+            start = p + 1;
+        }
+    }
+    source_name name{};
+    int length = 0;
+    while (start[length] != '\0') {
+        name.text[length] = start[length];
+        ++length;
+    }
+    name.text[length] = '\0';
+    return name;
+}
+
+// The bare name of the source file in which it stands: the compiler's own
+// where it has one (g++ 12, clang 9 and later), else its copy in static
+// storage made while compiling.
+#if defined(__FILE_NAME__)
+#define MARKPEEK_SOURCE_NAME __FILE_NAME__
+#else
+#define MARKPEEK_SOURCE_NAME                                                   \
+    ([] {                                                                      \
+        static constexpr source_name name = bare_source_name(__FILE__);       \
+        return name.text;                                                      \
+    }())
+#endif
 
 #endif

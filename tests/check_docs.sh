@@ -20,12 +20,17 @@
 #       of .ci/run in its first column, and no other.
 #   <!-- check: rows of FILE -->  every row of the table that follows is a
 #       row of FILE too.
+#   <!-- check: options -->  the table that follows names in its first
+#       column every option of the build (option() and CACHE variables
+#       named MARKPEEK_* in CMakeLists.txt and cmake/*.cmake, and CTest's
+#       BUILD_TESTING), and no other, each with its default in backquotes
+#       in the second ("" for an empty one).
 # The platforms come from cmake/platforms.txt through .ci/platforms. Also,
 # every package file name in the documents carries the project's version.
 set -uo pipefail
 src=$1
 cd "$src" || exit 1
-docs="README.md CONTRIBUTING.md bench/README.md"
+docs="README.md CONTRIBUTING.md bench/README.md packaging/README.md"
 failures=0
 fail() {
   failures=$((failures + 1))
@@ -118,6 +123,22 @@ for doc in $docs; do
       while IFS= read -r row; do
         grep -qxF -- "$row" "$other" || fail "$doc:$lineno: a row that $other lacks: $row"
       done < <(table_after "$doc" "$lineno" | tail -n +3)
+      ;;
+    options)
+      # shellcheck disable=SC2016 # perl's own variables
+      wanted=$({
+        echo 'BUILD_TESTING ON'
+        perl -0777 -ne '
+          while (/\boption\(\s*(MARKPEEK_\w+)\s+"[^"]*"\s+(\w+)\s*\)/g) { print "$1 $2\n" }
+          while (/\bset\(\s*(MARKPEEK_\w+)\s+("[^"]*"|[^\s"]+)\s+CACHE\b/g) { print "$1 $2\n" }' \
+          CMakeLists.txt cmake/*.cmake | sed 's/ "\(.\+\)"$/ \1/'
+      } | LC_ALL=C sort)
+      shown=$(table_after "$doc" "$lineno" | tail -n +3 | while IFS= read -r row; do
+        printf '%s %s\n' "$(backquoted "$(cell 1 "$row")")" "$(backquoted "$(cell 2 "$row")" | head -n 1)"
+      done | LC_ALL=C sort)
+      [ "$shown" = "$wanted" ] ||
+        fail "$doc:$lineno: the options table differs from the build's options (< shown, > the build's):
+$(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
       ;;
     *) fail "$doc:$lineno: no check named '$kind'" ;;
     esac

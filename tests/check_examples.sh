@@ -13,10 +13,10 @@
 # and a folder of samples (below); the manual names the example where the
 # packages install it, which here is the scratch folder's copy. A block
 # must run on its own: nothing carries over from the block before. soxi
-# and sox come from sox.
+# and sox come from sox; without them the check is skipped (status 77).
 set -uo pipefail
 src=$1 tool_dir=$2
-command -v soxi >/dev/null || { echo "check_examples: soxi is needed (Debian: sox)"; exit 1; }
+command -v soxi >/dev/null || { echo "check_examples: skipped: the examples need soxi (Debian: sox)"; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,7 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs a build into a scratch prefix and checks what lands where; the
-# installed tool must list the installed example as EXAMPLE_LISTING shows.
+# Installs a build into a scratch prefix and checks what lands where: the
+# files below and nothing else (what one package format wants is added by
+# that package, not by the install); the installed tool must list the
+# installed example as EXAMPLE_LISTING shows.
 # Usage: check_install.sh BUILD_DIR EXAMPLE_LISTING TOOL_FILE_NAME [EMULATOR...]
 # A cross build's tool runs under the emulator named after its file name.
 set -eu
@@ -14,12 +16,14 @@ case $tool in
 *.exe) # the layout of the Windows zip
   files="$tool README.txt LICENSE markpeek.txt examples/markers.wav" ;;
 *)
-  files="bin/$tool share/man/man1/markpeek.1.gz share/doc/markpeek/copyright
-         share/doc/markpeek/changelog.gz share/doc/markpeek/examples/markers.wav" ;;
+  files="bin/$tool share/man/man1/markpeek.1.gz share/doc/markpeek/README.md
+         share/doc/markpeek/CHANGELOG.md share/doc/markpeek/examples/markers.wav" ;;
 esac
 for f in $files; do
   test -f "$prefix/$f" || { echo "not installed: $f"; exit 1; }
 done
+extra=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | grep -vxF "$(printf '%s\n' $files)") &&
+  { echo "installed beyond the layout:" $extra; exit 1; }
 test -x "$prefix/${files%% *}"
 example=$(printf '%s\n' $files | grep 'markers\.wav$')
 "$@" "$prefix/${files%% *}" "$prefix/$example" | cmp - "$listing" ||

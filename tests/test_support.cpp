@@ -63,8 +63,13 @@ public:
     {
         // "threadsafe" starts the test program afresh for each death test,
         // which an emulated foreign binary cannot do without binfmt_misc;
-        // "fast" forks, which hangs under the i386 emulator.
+        // "fast" forks, which hangs under the i386 emulator. GoogleTest
+        // before 1.11 (Debian 11's) sets its flags without GTEST_FLAG_SET.
+#if defined(GTEST_FLAG_SET)
         GTEST_FLAG_SET(death_test_style, MARKPEEK_DEATH_TEST_STYLE);
+#else
+        testing::GTEST_FLAG(death_test_style) = MARKPEEK_DEATH_TEST_STYLE;
+#endif
     }
     void TearDown() override
     {

@@ -299,4 +299,27 @@ TEST(Reports, EveryFormAfterPendingOutput)
                 is_diagnostic("util.cpp", "get_byte", ":fread: unexpected EOF", "earlier output\n"));
 }
 
+// The file field of a report is the source's bare name whatever path the
+// compiler was given, on a system of either separator.
+TEST(Reports, SourceNameIsThePathsLastComponent)
+{
+    const struct {
+        const char *path;
+        const char *name;
+    } cases[] = {
+        {"util.cpp", "util.cpp"},
+        {"src/util.cpp", "util.cpp"},
+        {"/build/markpeek-1.0.0/src/parseriff.cpp", "parseriff.cpp"},
+        {"C:\\src\\markpeek.cpp", "markpeek.cpp"},
+        {"../src\\mixed/markpeek.cpp", "markpeek.cpp"},
+        {"src/", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_STREQ(bare_source_name(c.path).text, c.name) << c.path;
+    }
+    static constexpr source_name at_compile_time = bare_source_name("/a/b/test_util.cpp");
+    EXPECT_STREQ(at_compile_time.text, "test_util.cpp");
+    EXPECT_STREQ(MARKPEEK_SOURCE_NAME, "test_util.cpp");
+}
+
 } // namespace
