@@ -121,11 +121,13 @@ set(CPACK_RPM_USER_FILELIST
 # Reproducible: the build time and every file date is SOURCE_DATE_EPOCH
 # (set by cpack_project.cmake), the host name is fixed, and there are no
 # /usr/lib/.build-id links, whose targets would name the build folder.
+# rpmbuild's database is in the build folder, not in the home.
 string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
   "%define packager ${MARKPEEK_MAINTAINER}"
   "%define use_source_date_epoch_as_buildtime 1"
   "%define clamp_mtime_to_source_date_epoch 1"
   "%define _buildhost reproducible"
-  "%define _build_id_links none")
+  "%define _build_id_links none"
+  "%define _dbpath ${PROJECT_BINARY_DIR}/rpmdb")
 
 include(CPack)
