@@ -61,7 +61,7 @@ foreach(row IN LISTS MARKPEEK_PLATFORMS)
     if(emulator STREQUAL "none")
       set(about "built with its tests, which nothing here runs")
     else()
-      set(about "tested under ${emulator}")
+      string(REPLACE "," " " about "tested under ${emulator}")
     endif()
     string(APPEND configure
       "    {\"name\": \"${preset}\", \"inherits\": [\"cross\", \"platform-${row}\"],"
