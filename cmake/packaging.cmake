@@ -29,10 +29,15 @@ markpeek_changelogs("${MARKPEEK_MAINTAINER}" ${CPACK_RPM_PACKAGE_RELEASE}
 # the .deb's Depends ("" for none).
 function(markpeek_cpack_config MARKPEEK_CPACK_BINARY)
   set(MARKPEEK_CPACK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-  # A cross build's libraries, for dpkg-shlibdeps.
+  # A cross build's libraries, for dpkg-shlibdeps: a 64-bit MIPS loader
+  # is in lib64.
   set(MARKPEEK_CPACK_LIBDIRS "")
   if(CMAKE_CROSSCOMPILING)
-    set(MARKPEEK_CPACK_LIBDIRS -l/usr/${MARKPEEK_TRIPLET}/lib)
+    foreach(_dir IN ITEMS lib lib64)
+      if(IS_DIRECTORY /usr/${MARKPEEK_TRIPLET}/${_dir})
+        list(APPEND MARKPEEK_CPACK_LIBDIRS -l/usr/${MARKPEEK_TRIPLET}/${_dir})
+      endif()
+    endforeach()
   endif()
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cpack_project.cmake.in
                  ${PROJECT_BINARY_DIR}/cpack_project.cmake @ONLY)
