@@ -8,8 +8,8 @@
 # the changelog made from CHANGELOG.md) in place of the README and
 # CHANGELOG.md; the RPM package keeps the README and adds the licence where
 # RPM distributions keep licences, its %changelog standing in for
-# CHANGELOG.md. For the Windows zip it gives every staged file and folder
-# the date SOURCE_DATE_EPOCH, which the zip's entries record.
+# CHANGELOG.md. For the RPM and the Windows zip it gives every staged file
+# and folder the date SOURCE_DATE_EPOCH.
 
 if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
   set(_root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
@@ -40,9 +40,14 @@ elseif(CPACK_GENERATOR STREQUAL "RPM")
   file(COPY "${CPACK_MARKPEEK_SOURCE_DIR}/LICENSE" DESTINATION "${_root}/share/licenses/markpeek"
        FILE_PERMISSIONS ${_file_mode})
   file(CHMOD "${_root}/share/licenses" "${_root}/share/licenses/markpeek" PERMISSIONS ${_dir_mode})
-elseif(CPACK_GENERATOR STREQUAL "ZIP")
+endif()
+
+# The zip records every entry's date, the RPM every file's (rpmbuild
+# lowers only the dates newer than SOURCE_DATE_EPOCH, so a file built
+# before the commit would keep its own): all are SOURCE_DATE_EPOCH.
+if(CPACK_GENERATOR MATCHES "^(RPM|ZIP)$")
   if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "markpeek: the zip's dates need SOURCE_DATE_EPOCH")
+    message(FATAL_ERROR "markpeek: the package's dates need SOURCE_DATE_EPOCH")
   endif()
   # touch takes the date as [[CC]YY]MMDDhhmm[.ss] in the local time zone,
   # so the time zone is fixed to UTC for it.

@@ -25,10 +25,20 @@ markpeek_changelogs("${MARKPEEK_MAINTAINER}" ${CPACK_RPM_PACKAGE_RELEASE}
                     MARKPEEK_CHANGELOG_NEWEST)
 
 # Read by cpack itself, once per generator, when the package is made.
-# markpeek_cpack_config(BINARY): BINARY is the cross-built tool whose C
-# library versions make a cross .deb's Depends ("" for none).
+# markpeek_cpack_config(BINARY): BINARY is the tool whose libraries make
+# the .deb's Depends ("" for none).
 function(markpeek_cpack_config MARKPEEK_CPACK_BINARY)
   set(MARKPEEK_CPACK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  # A cross build's libraries, for dpkg-shlibdeps: a 64-bit MIPS loader
+  # is in lib64.
+  set(MARKPEEK_CPACK_LIBDIRS "")
+  if(CMAKE_CROSSCOMPILING)
+    foreach(_dir IN ITEMS lib lib64)
+      if(IS_DIRECTORY /usr/${MARKPEEK_TRIPLET}/${_dir})
+        list(APPEND MARKPEEK_CPACK_LIBDIRS -l/usr/${MARKPEEK_TRIPLET}/${_dir})
+      endif()
+    endforeach()
+  endif()
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cpack_project.cmake.in
                  ${PROJECT_BINARY_DIR}/cpack_project.cmake @ONLY)
 endfunction()
@@ -78,15 +88,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MARKPEEK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 if(CMAKE_CROSSCOMPILING)
-  # dpkg-shlibdeps knows only the host's own libraries; for a cross build
-  # the Depends line comes from the C library versions the binary asks for.
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${MARKPEEK_PLATFORM})
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  markpeek_cpack_config(${PROJECT_BINARY_DIR}/markpeek)
-else()
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  markpeek_cpack_config("")
 endif()
+# Depends comes from the libraries the tool needs (cpack_project.cmake.in).
+markpeek_cpack_config(${PROJECT_BINARY_DIR}/markpeek)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # Directories get the same mode whatever the umask of the build.
@@ -121,11 +126,13 @@ set(CPACK_RPM_USER_FILELIST
 # Reproducible: the build time and every file date is SOURCE_DATE_EPOCH
 # (set by cpack_project.cmake), the host name is fixed, and there are no
 # /usr/lib/.build-id links, whose targets would name the build folder.
+# rpmbuild's database is in the build folder, not in the home.
 string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
   "%define packager ${MARKPEEK_MAINTAINER}"
   "%define use_source_date_epoch_as_buildtime 1"
   "%define clamp_mtime_to_source_date_epoch 1"
   "%define _buildhost reproducible"
-  "%define _build_id_links none")
+  "%define _build_id_links none"
+  "%define _dbpath ${PROJECT_BINARY_DIR}/rpmdb")
 
 include(CPack)

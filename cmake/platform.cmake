@@ -28,11 +28,14 @@ endif()
 set(MARKPEEK_TRIPLET ${MARKPEEK_${MARKPEEK_PLATFORM}_triplet})
 set(MARKPEEK_PROCESSOR ${MARKPEEK_${MARKPEEK_PLATFORM}_processor})
 set(MARKPEEK_DEATHTESTS ${MARKPEEK_${MARKPEEK_PLATFORM}_deathtests})
-set(_emulator ${MARKPEEK_${MARKPEEK_PLATFORM}_emulator})
-if(_emulator STREQUAL "-" OR _emulator STREQUAL "none")
+# The emulator cell is the program, then its arguments, comma-separated.
+string(REPLACE "," ";" _emulator "${MARKPEEK_${MARKPEEK_PLATFORM}_emulator}")
+list(GET _emulator 0 _program)
+if(_program STREQUAL "-" OR _program STREQUAL "none")
   set(MARKPEEK_EMULATOR "")
-elseif(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${_emulator})
-  set(MARKPEEK_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/${_emulator})
+elseif(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${_program})
+  list(TRANSFORM _emulator PREPEND ${CMAKE_CURRENT_LIST_DIR}/ AT 0)
+  set(MARKPEEK_EMULATOR ${_emulator})
 else()
   # qemu-user runs a dynamically linked program with the target's C library
   # from Debian's cross folder.

@@ -59,9 +59,9 @@ function(markpeek_read_platforms)
         set(MARKPEEK_${row}_${column} "${cell}" PARENT_SCOPE)
         set(cell_${column} "${cell}")
       endforeach()
-      # A package packs the platform's release build, package-NAME (for
-      # the host, the default preset), except a static tarball, whose
-      # build is its own preset.
+      # A package packs the build whose tests ran, the row's preset,
+      # except a static tarball, whose build (with its tests) is its own
+      # preset.
       set(packages "")
       if(NOT cell_packages STREQUAL "-")
         string(REPLACE "," ";" packages "${cell_packages}")
@@ -74,10 +74,8 @@ function(markpeek_read_platforms)
         foreach(package format IN ZIP_LISTS packages formats)
           if(format STREQUAL "tgz")
             set(configure ${package})
-          elseif(cell_toolchain STREQUAL "-")
-            set(configure default)
           else()
-            set(configure package-${row})
+            set(configure ${cell_preset})
           endif()
           set(MARKPEEK_${row}_${package}_FORMAT ${format} PARENT_SCOPE)
           set(MARKPEEK_${row}_${package}_CONFIGURE ${configure} PARENT_SCOPE)

@@ -9,12 +9,12 @@
 #   platform-NAME  hidden: the toolchain file and MARKPEEK_PLATFORM
 #   P              the tests (configure, build, test and workflow; a row
 #                  whose emulator is none gets no test step)
-#   package-NAME   the release build that its .deb, .rpm or zip packs
 # and for every row, each package preset of its packages column: a package
-# and workflow preset of the release build (the host's is "default"), or
-# for a tgz a static build with its tests, whose build makes the tarball.
-# The presets named here that no row gives (base, default, cross, release,
-# static, tests) are in cmake/base-presets.json, which the file written
+# preset of the build P tests, and a workflow that configures, builds and
+# tests P and then packs it, or for a tgz a static build with its tests,
+# whose build makes the tarball.
+# The presets named here that no row gives (base, cross, static, tests)
+# are in cmake/base-presets.json, which the file written
 # includes; the host's test preset (ci-gcc) is in CMakePresets.json.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
@@ -61,7 +61,7 @@ foreach(row IN LISTS MARKPEEK_PLATFORMS)
     if(emulator STREQUAL "none")
       set(about "built with its tests, which nothing here runs")
     else()
-      set(about "tested under ${emulator}")
+      string(REPLACE "," " " about "tested under ${emulator}")
     endif()
     string(APPEND configure
       "    {\"name\": \"${preset}\", \"inherits\": [\"cross\", \"platform-${row}\"],"
@@ -78,7 +78,6 @@ foreach(row IN LISTS MARKPEEK_PLATFORMS)
     add_workflow(${preset} ${steps})
   endif()
 
-  set(release_done OFF)
   foreach(name IN LISTS MARKPEEK_${row}_PACKAGES)
     set(format ${MARKPEEK_${row}_${name}_FORMAT})
     set(from ${MARKPEEK_${row}_${name}_CONFIGURE})
@@ -102,17 +101,13 @@ foreach(row IN LISTS MARKPEEK_PLATFORMS)
       step(build ${name} steps)
       step(test ${name} steps)
     elseif(DEFINED generator_${format})
-      if(NOT toolchain STREQUAL "-" AND NOT release_done)
-        string(APPEND configure
-          "    {\"name\": \"${from}\", \"inherits\": [\"release\", \"platform-${row}\"],"
-          " \"displayName\": \"${row}: the release build its packages pack\"},\n")
-        string(APPEND build "    {\"name\": \"${from}\", \"configurePreset\": \"${from}\"},\n")
-        set(release_done ON)
-      endif()
       string(APPEND package
         "    {\"name\": \"${name}\", \"configurePreset\": \"${from}\", \"generators\": [\"${generator_${format}}\"]},\n")
       step(configure ${from} steps)
       step(build ${from} steps)
+      if(NOT emulator STREQUAL "none")
+        step(test ${from} steps)
+      endif()
       step(package ${name} steps)
     else()
       message(FATAL_ERROR "cmake/platforms.txt: ${row} has a package of format ${format}, which no preset makes")

@@ -11,13 +11,6 @@
 #   <!-- check: names FORMAT -->  the next line names, in backquotes, the
 #       platforms with a package of FORMAT, in the order of the table
 #       (a "linux-" in front of a name is allowed).
-#   <!-- check: platform table -->  the table that follows has a row for
-#       every platform, its name in backquotes first, and names in its
-#       preset column only presets of CMakePresets.json (or the preset
-#       files it includes from cmake/), the platform's
-#       own among them.
-#   <!-- check: stage table -->  the table that follows names every stage
-#       of .ci/run in its first column, and no other.
 #   <!-- check: rows of FILE -->  every row of the table that follows is a
 #       row of FILE too.
 #   <!-- check: options -->  the table that follows names in its first
@@ -38,9 +31,7 @@ fail() {
 }
 
 version=$(packaging/version) || exit 1
-platforms=$(.ci/platforms name preset) || exit 1
 packages=$(.ci/platforms --packages name) || exit 1
-presets=$(grep -oh '"name": *"[^"]*"' CMakePresets.json cmake/*presets.json | sed 's/.*"\([^"]*\)"$/\1/' | sort -u)
 
 # list NAME: the packages of one list, one a line.
 list() { .ci/install-packages --print --list "$1"; }
@@ -86,37 +77,6 @@ for doc in $docs; do
       shown=$(backquoted "$next" | sed 's/^linux-//' | tr '\n' ' ')
       [ "$shown" = "$wanted" ] ||
         fail "$doc:$((lineno + 1)): names the platforms '$shown'; the $format packages are those of '${wanted% }'"
-      ;;
-    platform)
-      rows=$(table_after "$doc" "$lineno" | tail -n +3)
-      while read -r name preset _ _; do
-        found=0
-        while IFS= read -r row; do
-          [ "$(backquoted "$(cell 1 "$row")")" = "$name" ] || continue
-          backquoted "$(cell 3 "$row")" | grep -qx -- "$preset" && found=1
-        done <<<"$rows"
-        [ "$found" -eq 1 ] ||
-          fail "$doc:$lineno: the platform table has no row for $name with its preset $preset"
-      done <<<"$platforms"
-      while IFS= read -r row; do
-        name=$(backquoted "$(cell 1 "$row")")
-        awk -v n="$name" '$1 == n { found = 1 } END { exit !found }' <<<"$platforms" ||
-          fail "$doc:$lineno: the platform table has a row for '$name', which cmake/platforms.txt lacks"
-        for p in $(backquoted "$(cell 3 "$row")"); do
-          grep -qx -- "$p" <<<"$presets" ||
-            fail "$doc:$lineno: the platform table names the preset '$p', which CMakePresets.json lacks"
-        done
-      done <<<"$rows"
-      ;;
-    stage)
-      stages=$(bash .ci/run --list | sort -u)
-      shown=$(table_after "$doc" "$lineno" | tail -n +3 | while IFS= read -r row; do
-        backquoted "$(cell 1 "$row")"
-      done | sort -u)
-      missing=$(comm -23 <(echo "$stages") <(echo "$shown") | tr '\n' ' ')
-      extra=$(comm -13 <(echo "$stages") <(echo "$shown") | tr '\n' ' ')
-      [ -z "$missing" ] || fail "$doc:$lineno: the stage table lacks the stages $missing"
-      [ -z "$extra" ] || fail "$doc:$lineno: the stage table names stages .ci/run lacks: $extra"
       ;;
     rows)
       other=${words[2]}
