@@ -3,7 +3,7 @@
 # Runs the shell examples of the README and the manual page and compares
 # what they print with what the documents show, and checks every
 # diagnostic the two show against the built tool, so that neither can
-# drift from it. Usage: check_examples.sh SOURCE_DIR TOOL_DIR
+# drift from it. Usage: check_examples.sh SOURCE_DIR TOOL_DIR MAKE_EXAMPLE
 # The examples: every ```console block of README.md, and every .nf block of
 # man/markpeek.1.in whose first line begins with "$ ". In both, "$ " begins
 # a command, "> " continues it, and every other line is what the commands
@@ -15,7 +15,7 @@
 # must run on its own: nothing carries over from the block before. soxi
 # and sox come from sox; without them the check is skipped (status 77).
 set -uo pipefail
-src=$1 tool_dir=$2
+src=$1 tool_dir=$2 make_example=$3
 command -v soxi >/dev/null || { echo "check_examples: skipped: the examples need soxi (Debian: sox)"; exit 77; }
 
 work=$(mktemp -d)
@@ -27,15 +27,12 @@ cp -R "$src/tests/data" "$work/tests/"
 # an upper-case name, which a loop without nocaseglob misses, a file with
 # no cue points and one without a cue chunk; and for the splitting
 # recipe, which must make no empty piece, the example with its second cue
-# point moved onto the third's 5512 (position and sample offset, at bytes
-# 22134 and 22150 of its cue chunk). The names sort alike in every locale.
+# point moved onto the third's 5512, written by make_example. The names
+# sort alike in every locale.
 cp "$src/fuzz/corpus/truncated.wav" "$work/samples/ALARM.WAV"
 cp "$src/examples/markers.wav" "$work/samples/bell.wav"
 cp "$src/tests/data/libsndfile-three.wav" "$work/samples/chime.wav"
-cp "$src/examples/markers.wav" "$work/samples/gong.wav"
-for at in 22134 22150; do
-  printf '\210\025\0\0' | dd of="$work/samples/gong.wav" bs=1 seek=$at conv=notrunc status=none
-done
+"$make_example" --repeated-position "$work/samples/gong.wav" || exit 1
 cp "$src/fuzz/corpus/no-cue.wav" "$work/samples/hum.wav"
 cp "$src/fuzz/corpus/count-zero.wav" "$work/samples/silence.wav"
 

@@ -1,20 +1,33 @@
 // SPDX-License-Identifier: MIT
 // Writes the shipped example WAVE file and the listing markpeek gives for it:
 //   make_example examples/markers.wav examples/markers.txt
+// or, for the README's splitting recipe, the example with its second cue
+// point moved onto the third, so that two cue points share one position:
+//   make_example --repeated-position out.wav
 #include "riff_writer.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 int main(int argc, char **argv)
 {
+    const bool repeated = argc == 3 && std::strcmp(argv[1], "--repeated-position") == 0;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_example out.wav out.txt\n");
+        std::fprintf(stderr, "usage: make_example out.wav out.txt\n"
+                             "       make_example --repeated-position out.wav\n");
         return 1;
     }
     try {
-        write_file(argv[1], markers_wav());
-        write_file(argv[2], text(listing_of(markers_points())));
+        if (repeated) {
+            std::vector<cue_point> points = markers_points();
+            points[1].position = points[2].position;
+            points[1].sample_offset = points[2].sample_offset;
+            write_file(argv[2], markers_wav(points));
+        } else {
+            write_file(argv[1], markers_wav());
+            write_file(argv[2], text(listing_of(markers_points())));
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_example: %s\n", e.what());
         return 1;

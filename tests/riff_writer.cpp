@@ -122,7 +122,7 @@ std::string listing_of(const std::vector<cue_point> &points)
     return lines;
 }
 
-bytes markers_wav()
+bytes markers_wav(const std::vector<cue_point> &points)
 {
     constexpr std::uint32_t rate = 22050;
     constexpr std::uint32_t frames = rate / 2;
@@ -135,7 +135,6 @@ bytes markers_wav()
         append(samples, le16(static_cast<std::uint16_t>(v)));
     }
 
-    const std::vector<cue_point> points = markers_points();
     return riff(cat({chunk("fmt ", fmt_pcm(1, rate, 16)), chunk("data", samples),
                      chunk("cue ", cue(points)),
                      labels_chunk(points, {"Start", "Verse", "Chorus", "Outro"})}));

@@ -60,9 +60,10 @@ std::vector<cue_point> markers_points();
 // 32-bit numbers.
 std::string listing_of(const std::vector<cue_point> &points);
 // The shipped example: half a second of a quiet 440 Hz tone, 22050 Hz
-// 16-bit mono PCM, with markers_points() labelled after the data, laid out
-// as recorders and editors commonly write it.
-bytes markers_wav();
+// 16-bit mono PCM, with four points (markers_points() unless others are
+// given) labelled after the data, laid out as recorders and editors
+// commonly write it.
+bytes markers_wav(const std::vector<cue_point> &points = markers_points());
 
 void write_file(const std::string &path, const bytes &content);
 // The whole content of a file, as bytes in a string.
