@@ -1,10 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Run by cpack (CPACK_PRE_BUILD_SCRIPTS, set in cpack_project.cmake) on the
 # staged files, after the install and before the package is made, for what
-# our own packages hold beyond what cmake --install puts in place. In the
-# Debian and RPM packages the tool loses the compiler's identification
-# (.comment) and the linker's bare .note section, which serve no one at run
-# time. The Debian package takes Debian's documents (its copyright file and
+# our own packages hold beyond what cmake --install puts in place. The
+# Debian package takes Debian's documents (its copyright file and
 # the changelog made from CHANGELOG.md) in place of the README and
 # CHANGELOG.md; the RPM package keeps the README and adds the licence where
 # RPM distributions keep licences, its %changelog standing in for
@@ -16,12 +14,6 @@ if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
   set(_doc "${_root}/share/doc/markpeek")
   if(NOT EXISTS "${_doc}/README.md")
     message(FATAL_ERROR "markpeek: nothing staged in ${_root}")
-  endif()
-  execute_process(COMMAND "${CPACK_MARKPEEK_OBJCOPY}" --remove-section=.comment --remove-section=.note
-                          "${_root}/bin/markpeek"
-                  RESULT_VARIABLE _status)
-  if(NOT _status EQUAL 0)
-    message(FATAL_ERROR "markpeek: ${CPACK_MARKPEEK_OBJCOPY} failed on ${_root}/bin/markpeek")
   endif()
   file(REMOVE "${_doc}/CHANGELOG.md")
 endif()

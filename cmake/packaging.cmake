@@ -67,10 +67,8 @@ add_custom_command(
   DEPENDS ${PROJECT_BINARY_DIR}/changelog/debian
   COMMENT "Compressing the Debian changelog")
 add_custom_target(markpeek_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
-# What the staging script adds to the .deb alone, and the objcopy it
-# edits the tool with.
+# What the staging script adds to the .deb alone.
 set(CPACK_MARKPEEK_DEBIAN_DOCS ${_markpeek_debian}/copyright ${PROJECT_BINARY_DIR}/changelog.gz)
-set(CPACK_MARKPEEK_OBJCOPY ${CMAKE_OBJCOPY})
 
 set(CPACK_PACKAGE_NAME markpeek)
 set(CPACK_PACKAGE_VENDOR "markpeek developers")

@@ -37,7 +37,7 @@ set(_markpeek_tarball markpeek-${PROJECT_VERSION}-linux-${MARKPEEK_PLATFORM})
 file(WRITE ${PROJECT_BINARY_DIR}/tarball.txt "${PROJECT_BINARY_DIR}/${_markpeek_tarball}.tar.gz\n")
 add_custom_target(tarball
   COMMAND ${PROJECT_SOURCE_DIR}/packaging/tarball ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-          ${_markpeek_tarball} ${CMAKE_OBJCOPY}
+          ${_markpeek_tarball}
   COMMENT "Packing the static build"
   VERBATIM)
 # Made later in the top-level CMakeLists.txt: what the install puts in place.
