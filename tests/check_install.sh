@@ -3,15 +3,24 @@
 # Installs a build into a scratch prefix and checks what lands where: the
 # files below and nothing else (what one package format wants is added by
 # that package, not by the install); the installed tool must list the
-# installed example as EXAMPLE_LISTING shows.
+# installed example as EXAMPLE_LISTING shows. With DESTDIR set, the build
+# installs there under its own prefix instead, as a distribution stages
+# it, and nothing may land in DESTDIR outside that prefix.
 # Usage: check_install.sh BUILD_DIR EXAMPLE_LISTING TOOL_FILE_NAME [EMULATOR...]
 # A cross build's tool runs under the emulator named after its file name.
 set -eu
 build=$1 listing=$2 tool=$3
 shift 3
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
+if [ -n "${DESTDIR:-}" ]; then
+  root=$DESTDIR
+  prefix=$root$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+  cmake --install "$build" >/dev/null
+else
+  root=$(mktemp -d)
+  prefix=$root
+  trap 'rm -rf "$root"' EXIT
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+fi
 case $tool in
 *.exe) # the layout of the Windows zip
   files="$tool README.txt LICENSE markpeek.txt examples/markers.wav" ;;
@@ -22,7 +31,10 @@ esac
 for f in $files; do
   test -f "$prefix/$f" || { echo "not installed: $f"; exit 1; }
 done
-extra=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | grep -vxF "$(printf '%s\n' $files)") &&
+# The layout's paths as find names them from the root.
+inside=${prefix#"$root"}
+expected=$(for f in $files; do echo ".$inside/$f"; done)
+extra=$(cd "$root" && find . ! -type d | grep -vxF "$expected") &&
   { echo "installed beyond the layout:" $extra; exit 1; }
 test -x "$prefix/${files%% *}"
 example=$(printf '%s\n' $files | grep 'markers\.wav$')
