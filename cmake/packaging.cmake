@@ -43,8 +43,6 @@ function(markpeek_cpack_config MARKPEEK_CPACK_BINARY)
                  ${PROJECT_BINARY_DIR}/cpack_project.cmake @ONLY)
 endfunction()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project.cmake)
-# Names the files each package made, for packaging/artefact.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack_files.cmake)
 set(CPACK_MARKPEEK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
 if(WIN32)
@@ -112,8 +110,8 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/changelog/rpm)
 if(CMAKE_CROSSCOMPILING)
   # CPack would name the build host's processor; RPM's name for the
-  # target's is the platform table's processor (aarch64, not Debian's arm64).
-  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${MARKPEEK_PROCESSOR})
+  # target's is its triplet's first part (aarch64, not Debian's arm64).
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
 endif()
 # The system owns these folders; the package owns only its own files.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION

@@ -24,17 +24,18 @@ target_link_options(markpeek_flags INTERFACE -static)
 
 # The tarball for any Linux, named by the platform's name, its Debian
 # architecture, as the packages are: "cmake --build <dir> --target
-# tarball" makes it with packaging/tarball, from what "cmake --install"
-# puts in place. Its path is written to build/<preset>/tarball.txt for
-# packaging/artefact.
-# A build with the host's compiler takes the host's row of the table, so
-# on a host of another CPU that name would be wrong.
-if(NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL MARKPEEK_PROCESSOR)
-  message(FATAL_ERROR "The tarball would be named ${MARKPEEK_PLATFORM} (${MARKPEEK_PROCESSOR}), "
-                      "but this compiler builds for ${CMAKE_HOST_SYSTEM_PROCESSOR}")
+# tarball" makes it in the build folder with packaging/tarball, from what
+# "cmake --install" puts in place. The static presets name the platform
+# and its triplet (MARKPEEK_PLATFORM, MARKPEEK_TRIPLET); with the host's
+# compiler on a host of another CPU, that name would be wrong.
+if(NOT MARKPEEK_PLATFORM OR NOT MARKPEEK_TRIPLET)
+  message(FATAL_ERROR "A static build names its platform and triplet: use a static-* preset")
+endif()
+if(NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_LIBRARY_ARCHITECTURE STREQUAL MARKPEEK_TRIPLET)
+  message(FATAL_ERROR "The tarball would be named ${MARKPEEK_PLATFORM} (${MARKPEEK_TRIPLET}), "
+                      "but this compiler builds for ${CMAKE_LIBRARY_ARCHITECTURE}")
 endif()
 set(_markpeek_tarball markpeek-${PROJECT_VERSION}-linux-${MARKPEEK_PLATFORM})
-file(WRITE ${PROJECT_BINARY_DIR}/tarball.txt "${PROJECT_BINARY_DIR}/${_markpeek_tarball}.tar.gz\n")
 add_custom_target(tarball
   COMMAND ${PROJECT_SOURCE_DIR}/packaging/tarball ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
           ${_markpeek_tarball}

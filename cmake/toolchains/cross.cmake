@@ -1,26 +1,56 @@
 # SPDX-License-Identifier: MIT
-# What every toolchain file here shares: the platform's row, which the
-# cache variable MARKPEEK_PLATFORM names (the platform presets set it),
-# gives the processor, the compilers' triplet and the emulator that runs
-# the tests. Included first by the other files of this folder.
-cmake_path(GET CMAKE_PARENT_LIST_FILE FILENAME _markpeek_toolchain)
-if(NOT MARKPEEK_PLATFORM)
-  message(FATAL_ERROR "${CMAKE_PARENT_LIST_FILE} needs MARKPEEK_PLATFORM, a row of cmake/platforms.txt")
-endif()
-include(${CMAKE_CURRENT_LIST_DIR}/../platform.cmake)
-if(NOT MARKPEEK_${MARKPEEK_PLATFORM}_toolchain STREQUAL _markpeek_toolchain)
-  message(FATAL_ERROR "cmake/platforms.txt gives ${MARKPEEK_PLATFORM} the toolchain "
-                      "'${MARKPEEK_${MARKPEEK_PLATFORM}_toolchain}', not ${_markpeek_toolchain}")
+# The toolchain file of every platform but the host. The platform's
+# presets (CMakePresets.json, from its row of cmake/platforms.txt) set
+#   MARKPEEK_PLATFORM  its name
+#   MARKPEEK_TRIPLET   its compilers' target
+#   MARKPEEK_EMULATOR  what runs its programs here and its arguments (a
+#                      list), empty where nothing here runs them
+# and the triplet's system picks the compilers.
+if(NOT MARKPEEK_PLATFORM OR NOT MARKPEEK_TRIPLET)
+  message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE} needs MARKPEEK_PLATFORM and MARKPEEK_TRIPLET: "
+                      "use a platform's preset (cmake --list-presets)")
 endif()
 # CMake reads the toolchain file again for each check it compiles, in a
 # project of its own that sees only the variables listed here.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MARKPEEK_PLATFORM)
-set(CMAKE_SYSTEM_PROCESSOR ${MARKPEEK_PROCESSOR})
-set(CMAKE_CROSSCOMPILING_EMULATOR ${MARKPEEK_EMULATOR})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MARKPEEK_PLATFORM MARKPEEK_TRIPLET MARKPEEK_EMULATOR)
+string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${MARKPEEK_TRIPLET}")
+
+set(CMAKE_CROSSCOMPILING_EMULATOR "")
+if(MARKPEEK_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${MARKPEEK_EMULATOR})
+  list(GET MARKPEEK_EMULATOR 0 _markpeek_program)
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../${_markpeek_program})
+    list(TRANSFORM CMAKE_CROSSCOMPILING_EMULATOR PREPEND ${CMAKE_CURRENT_LIST_DIR}/../ AT 0)
+  elseif(_markpeek_program MATCHES "^qemu-")
+    # qemu-user runs a dynamically linked program with the target's C
+    # library from Debian's cross folder.
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${MARKPEEK_TRIPLET})
+  endif()
+endif()
 
 # A cross build takes libraries, headers and packages from the target's
-# folders alone, and programs from the host's.
+# folders alone (for Debian's compilers, /usr/<triplet>), and programs
+# from the host's.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+if(MARKPEEK_TRIPLET MATCHES "-linux-")
+  # Debian's cross compilers (Debian: g++-<triplet>).
+  set(CMAKE_SYSTEM_NAME Linux)
+  set(CMAKE_C_COMPILER ${MARKPEEK_TRIPLET}-gcc)
+  set(CMAKE_CXX_COMPILER ${MARKPEEK_TRIPLET}-g++)
+  set(CMAKE_FIND_ROOT_PATH /usr/${MARKPEEK_TRIPLET})
+elseif(MARKPEEK_TRIPLET MATCHES "-mingw32$")
+  # Debian's mingw-w64, its posix thread model, which GoogleTest needs.
+  set(CMAKE_SYSTEM_NAME Windows)
+  set(CMAKE_C_COMPILER ${MARKPEEK_TRIPLET}-gcc-posix)
+  set(CMAKE_CXX_COMPILER ${MARKPEEK_TRIPLET}-g++-posix)
+  set(CMAKE_RC_COMPILER ${MARKPEEK_TRIPLET}-windres)
+  set(CMAKE_FIND_ROOT_PATH /usr/${MARKPEEK_TRIPLET})
+elseif(MARKPEEK_TRIPLET MATCHES "-macos$")
+  include(${CMAKE_CURRENT_LIST_DIR}/macos.cmake)
+else()
+  message(FATAL_ERROR "No compilers for the triplet ${MARKPEEK_TRIPLET}")
+endif()

@@ -1,14 +1,13 @@
 # SPDX-License-Identifier: MIT
-# Build check for macOS, cross-compiled with zig, for any row of
-# cmake/platforms.txt that names this file (its triplet is zig's target
-# name): zig's clang compiles and links for macOS with the SDK headers and
+# Build check for macOS, cross-compiled with zig, for the rows of
+# cmake/platforms.txt whose triplet (zig's target name) ends in -macos;
+# included by cross.cmake. zig's clang compiles and links for macOS with the SDK headers and
 # libraries zig carries, so a Linux host can check that markpeek and its
 # tests build for a Mac. Nothing here runs a Mach-O program.
 #
 # zig is the npm package pinned in cmake/zig/package-lock.json, which
 # cmake/zig/install puts in build/zig/ before the configure. Set
 # MARKPEEK_ZIG to use another zig.
-include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
 set(MARKPEEK_ZIG_TARGET ${MARKPEEK_TRIPLET})
 set(CMAKE_SYSTEM_NAME Darwin)
 
