@@ -24,24 +24,19 @@ markpeek_changelogs("${MARKPEEK_MAINTAINER}" ${CPACK_RPM_PACKAGE_RELEASE}
                     ${PROJECT_BINARY_DIR}/changelog/debian ${PROJECT_BINARY_DIR}/changelog/rpm
                     MARKPEEK_CHANGELOG_NEWEST)
 
-# Read by cpack itself, once per generator, when the package is made.
-# markpeek_cpack_config(BINARY): BINARY is the tool whose libraries make
-# the .deb's Depends ("" for none).
-function(markpeek_cpack_config MARKPEEK_CPACK_BINARY)
-  set(MARKPEEK_CPACK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-  # A cross build's libraries, for dpkg-shlibdeps: a 64-bit MIPS loader
-  # is in lib64.
-  set(MARKPEEK_CPACK_LIBDIRS "")
-  if(CMAKE_CROSSCOMPILING)
-    foreach(_dir IN ITEMS lib lib64)
-      if(IS_DIRECTORY /usr/${MARKPEEK_TRIPLET}/${_dir})
-        list(APPEND MARKPEEK_CPACK_LIBDIRS -l/usr/${MARKPEEK_TRIPLET}/${_dir})
-      endif()
-    endforeach()
-  endif()
-  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cpack_project.cmake.in
-                 ${PROJECT_BINARY_DIR}/cpack_project.cmake @ONLY)
-endfunction()
+# Read by cpack itself, once per generator, when the package is made. A
+# cross build's libraries are where dpkg-shlibdeps finds them for the
+# .deb's Depends: a 64-bit MIPS loader is in lib64.
+set(MARKPEEK_CPACK_LIBDIRS "")
+if(CMAKE_CROSSCOMPILING)
+  foreach(_dir IN ITEMS lib lib64)
+    if(IS_DIRECTORY /usr/${MARKPEEK_TRIPLET}/${_dir})
+      list(APPEND MARKPEEK_CPACK_LIBDIRS -l/usr/${MARKPEEK_TRIPLET}/${_dir})
+    endif()
+  endforeach()
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake.in
+               ${PROJECT_BINARY_DIR}/cpack_project.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project.cmake)
 set(CPACK_MARKPEEK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
@@ -54,7 +49,6 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_STRIP_FILES ON)
   include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
-  markpeek_cpack_config("")
   include(CPack)
   return()
 endif()
@@ -87,7 +81,6 @@ if(CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${MARKPEEK_PLATFORM})
 endif()
 # Depends comes from the libraries the tool needs (cpack_project.cmake.in).
-markpeek_cpack_config(${PROJECT_BINARY_DIR}/markpeek)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # Directories get the same mode whatever the umask of the build.

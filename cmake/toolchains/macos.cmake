@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Build check for macOS, cross-compiled with zig, for the rows of
 # cmake/platforms.txt whose triplet (zig's target name) ends in -macos;
-# included by cross.cmake. zig's clang compiles and links for macOS with the SDK headers and
-# libraries zig carries, so a Linux host can check that markpeek and its
-# tests build for a Mac. Nothing here runs a Mach-O program.
+# included by cross.cmake. zig's clang compiles and links for macOS with
+# the SDK headers and libraries zig carries, so a Linux host can check
+# that markpeek and its tests build for a Mac. Nothing here runs a Mach-O
+# program.
 #
 # zig is the npm package pinned in cmake/zig/package-lock.json, which
 # cmake/zig/install puts in build/zig/ before the configure. Set
