@@ -3,6 +3,7 @@
 #include "parseriff.hpp"
 #include "util.hpp"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -82,20 +83,27 @@ int main(int argc, char **argv)
         auto id = static_cast<std::int32_t>(get_32_le_seek(entry, stream));
         auto position = static_cast<std::int32_t>(
             get_32_le_seek(entry + CUE_POSITION_OFFSET, stream));
-        std::printf("%d: %ld\n", static_cast<int>(id), static_cast<long>(position));
+        // Stop at the first failed write: the C library may drop or keep
+        // what it could not write, and lines written after a lost block
+        // would no longer be the start of the listing.
+        if (std::printf("%d: %ld\n", static_cast<int>(id), static_cast<long>(position)) < 0 ||
+            std::ferror(stdout))
+            fail_sys_stdout_failed("write of output failed");
     }
     // Lines lost to a full disk or a failing device must not pass unsaid,
     // not even behind the diagnostic below, which says they were listed.
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        fail_sys("write of output failed");
+        fail_sys_stdout_failed("write of output failed");
     if (count > held)
         fail_msg("cue chunk holds fewer cue points than its count");
     std::fclose(stream);
     // Some file systems (NFS, disk quotas) report a failed write only when
     // the file is closed. The close comes last, after every check that
-    // reports through the stream, and the report after it must not touch
-    // the closed stream.
-    if (std::fclose(stdout) != 0)
-        fail_sys_stdout_closed("write of output failed");
+    // reports through the stream. A caller may have closed stdout: then the
+    // input took its descriptor, writes to it fail (it is open only for
+    // reading), and closing stdout finds no descriptor. As with the GNU
+    // tools, that is no failure when nothing was written.
+    if (std::fclose(stdout) != 0 && (listed != 0 || errno != EBADF))
+        fail_sys_stdout_failed("write of output failed");
     return 0;
 }

@@ -15,55 +15,77 @@ constexpr int EXIT_FAILED = 1;
 constexpr char EOF_TEXT[] = "unexpected EOF\n";
 constexpr std::uint32_t DUMP_BLOCK_SIZE = 2048;
 
+// Pushes out what stdout still holds, so that the listing comes before the
+// diagnostic. False when that write fails too.
+bool flush_stdout()
+{
+    return std::fflush(stdout) == 0;
+}
+
 // Writes the "file:line:func:what: " prefix and pushes it out before the
-// system's text follows, flushing stdout first when it is still open.
-// errno is kept across the writes so that the text describes the failure
-// being reported, not a failed flush.
-int write_prefix(const char *file, int line, const char *func, const char *what,
-                 bool stdout_open = true)
+// system's text follows. errno is kept across the writes so that the text
+// describes the failure being reported, not a failed flush.
+int write_prefix(const char *file, int line, const char *func, const char *what)
 {
     int saved = errno;
-    if (stdout_open)
-        std::fflush(stdout);
     std::fprintf(stderr, "%s:%d:%s:%s: ", file, line, func, what);
     std::fflush(stderr);
     return saved;
+}
+
+// Ends the process once the diagnostic is out. While stdout is sound, exit
+// also flushes the other streams (dump's destination). Once a write to
+// stdout has failed, _Exit: exit would flush stdout again, and a C library
+// may still hold bytes that it would then write after the gap the failure
+// left.
+[[noreturn]] void end_failed(bool stdout_sound)
+{
+    std::fflush(stderr);
+    if (stdout_sound)
+        std::exit(EXIT_FAILED);
+    std::_Exit(EXIT_FAILED);
 }
 
 } // namespace
 
 void report_msg(const char *file, int line, const char *func, const char *message)
 {
-    std::fflush(stdout);
+    bool stdout_sound = flush_stdout();
     std::fprintf(stderr, "%s:%d:%s: %s\n", file, line, func, message);
-    std::exit(EXIT_FAILED);
+    end_failed(stdout_sound);
 }
 
 void report_sys(const char *file, int line, const char *func, const char *what)
 {
+    int saved = errno;
+    bool stdout_sound = flush_stdout();
+    errno = saved;
     errno = write_prefix(file, line, func, what);
     std::perror(nullptr);
-    std::exit(EXIT_FAILED);
+    end_failed(stdout_sound);
 }
 
-void report_sys_stdout_closed(const char *file, int line, const char *func, const char *what)
+void report_sys_stdout_failed(const char *file, int line, const char *func, const char *what)
 {
-    errno = write_prefix(file, line, func, what, false);
+    errno = write_prefix(file, line, func, what);
     std::perror(nullptr);
-    std::exit(EXIT_FAILED);
+    end_failed(false);
 }
 
 void report_stream(const char *file, int line, const char *func, std::FILE *stream,
                    const char *op)
 {
-    int saved = write_prefix(file, line, func, op);
+    int saved = errno;
+    bool stdout_sound = flush_stdout();
+    errno = saved;
+    write_prefix(file, line, func, op);
     if (std::feof(stream)) {
         std::fwrite(EOF_TEXT, 1, sizeof EOF_TEXT - 1, stderr);
     } else {
         errno = saved;
         std::perror(op);
     }
-    std::exit(EXIT_FAILED);
+    end_failed(stdout_sound);
 }
 
 int decode_16_be(const std::uint8_t *src)

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 
-// The three report forms. Each flushes stdout first (all but the one for
-// the moment after stdout is closed), writes one line to stderr that starts
-// "file:line:function:" and exits with status 1. Use them through the
-// fail_* macros below, which supply the report site. The file is
+// The report forms. Each flushes stdout first (all but the one for a
+// failure of stdout itself), writes one line to stderr that starts
+// "file:line:function:" and ends the process with status 1 at once, with
+// no further flush of any stream: once a write has failed, nothing more
+// reaches stdout, so what did reach it is the start of the listing. Use
+// them through the fail_* macros below, which supply the report site. The file is
 // MARKPEEK_SOURCE_NAME (below), the bare name without its directory, so that
 // diagnostics read the same, and hold no build path, wherever it was built.
 
@@ -24,9 +26,9 @@
 // Writes "file:line:func:what: " and the system's text for errno.
 [[noreturn]] void report_sys(const char *file, int line, const char *func,
                              const char *what);
-// As report_sys, but leaves stdout alone: for a failure to close stdout,
-// after which the stream must not be used, not even flushed.
-[[noreturn]] void report_sys_stdout_closed(const char *file, int line, const char *func,
+// As report_sys, but leaves stdout alone: for a failed write or close of
+// stdout, after which not a byte more may go to it, not even by a flush.
+[[noreturn]] void report_sys_stdout_failed(const char *file, int line, const char *func,
                                            const char *what);
 // Writes "file:line:func:op: " and then "unexpected EOF" when the stream is
 // at end of file, or else "op: " and the system's text for errno.
@@ -37,8 +39,8 @@
     report_msg(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (message))
 #define fail_sys(what)                                                         \
     report_sys(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (what))
-#define fail_sys_stdout_closed(what)                                           \
-    report_sys_stdout_closed(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (what))
+#define fail_sys_stdout_failed(what)                                           \
+    report_sys_stdout_failed(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (what))
 #define fail_stream(stream, op)                                                \
     report_stream(MARKPEEK_SOURCE_NAME, __LINE__, __func__, (stream), (op))
 

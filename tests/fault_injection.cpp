@@ -1,35 +1,27 @@
 // SPDX-License-Identifier: MIT
 // Fails, one at a time, every system call that markpeek makes on its input
 // and its output, through strace's fault injection, and checks how each run
-// ends. Usage: fault_injection STRACE MARKPEEK FIXTURE...
+// ends against what markpeek promises, whatever calls the C library makes
+// to keep that promise. Usage: fault_injection STRACE MARKPEEK FIXTURE...
 //
-// A clean run under strace lists the calls: the openat of the input path,
-// the read, lseek, newfstatat, fstat and close calls on the descriptor it
-// returned, and the calls on descriptors 1 and 2; the dynamic loader's calls
-// are left alone. Each is then failed with EIO, and each write and the
-// close of stdout also with ENOSPC. A run whose failed call is neither a
-// write nor the close of stdout has both streams in one file, to show their
-// order. A run must end in one of five ways:
-//   (a) exactly as the clean run, where the C library made up for the call
-//       and the trace shows how: a read-ahead of fseek, after which it seeks
-//       on and reads the bytes again; a seek that only re-syncs the
-//       descriptor to where it already is; an fstat for the buffer size or
-//       the end, for which it has a default or asks lseek; the seek at exit
-//       that gives back the bytes read ahead; the close of the input after
-//       its last read;
-//   (b) status 1, every line of output a whole line of the clean run's, in
-//       order, and then as the last line one diagnostic naming the failed C
-//       call ("open of input failed", "fread: fread", "fseek") and the
-//       injected error's text;
-//   (c) a failed write of stdout: status 1, the one diagnostic "write of
-//       output failed: <text>", and stdout the clean run's with one stretch
-//       missing: the lost block, which may be followed by the later ones, as
-//       the C library goes on writing after a failed block;
-//   (d) a failed write of the diagnostic: status 1, stdout a prefix of whole
-//       lines of the clean run's, and an empty stderr;
-//   (e) a failed close of stdout, as a file system may report a failed
-//       write only then: status 1, stdout the clean run's whole, and the
-//       one diagnostic "write of output failed: <text>".
+// A clean run under strace lists the calls: the open of the input path,
+// every call on the descriptor it returned until that is closed, and every
+// call on descriptors 1 and 2; the dynamic loader's calls are left alone.
+// Each is then failed with EIO, and each write and the close of stdout also
+// with ENOSPC. The run must end so:
+//   - a failed write or close of stdout: status 1, stdout the first bytes
+//     of the clean run's, and stderr the one diagnostic "write of output
+//     failed: <the injected error's text>";
+//   - a failed write of stderr: the clean run's status, stdout the first
+//     bytes of the clean run's, and stderr the clean run's with at most one
+//     stretch missing, the bytes of the failed write;
+//   - any other call (both streams then go to one file, to show their
+//     order): either exactly as the clean run, as when the C library made
+//     up for the call, or status 1, whole lines of the clean run's stdout,
+//     and after them one diagnostic that ends in the injected error's text.
+// It also drives markpeek into a non-blocking pipe that is full at first
+// and then drained, where writes fail with EAGAIN at random places: stdout
+// must be the first bytes of the listing every time.
 // Exits 0 when every run ends so, 1 otherwise, 77 when strace is missing or
 // cannot trace here. CTest runs it as the test fault_injection in a native
 // build (tests/CMakeLists.txt).
@@ -38,24 +30,31 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+extern char **environ;
+
 namespace {
 
 constexpr int EXIT_SKIP = 77;
-constexpr const char *TRACED = "openat,read,lseek,?newfstatat,?fstat,write,close";
+// The open of the input and every call that takes a descriptor.
+constexpr const char *TRACED = "?open,?openat,%desc";
 constexpr unsigned MAX_WORKERS = 8;
 
 // The programs: strace, and the markpeek it runs.
@@ -81,24 +80,22 @@ struct error_kind {
 constexpr error_kind EIO_ERROR = {EIO, "EIO"};
 constexpr error_kind ENOSPC_ERROR = {ENOSPC, "ENOSPC"};
 
-// The five ways a run may end, (a) to (e) above.
-enum class ending { same, whole_lines, output_cut, diagnostic_lost, close_failed };
-constexpr ending ENDINGS[] = {ending::same, ending::whole_lines, ending::output_cut,
-                              ending::diagnostic_lost, ending::close_failed};
+// The ways a run may end well, as the header says.
+enum class ending { same, failed_cleanly, output_failed, diagnostic_cut };
+constexpr ending ENDINGS[] = {ending::same, ending::failed_cleanly, ending::output_failed,
+                              ending::diagnostic_cut};
 
 const char *describe(ending e)
 {
     switch (e) {
     case ending::same:
-        return "(a) same as the clean run, made up for by the C library";
-    case ending::whole_lines:
-        return "(b) status 1, whole lines, then the diagnostic of the call";
-    case ending::output_cut:
-        return "(c) output cut, \"write of output failed\"";
-    case ending::diagnostic_lost:
-        return "(d) diagnostic lost, status 1, empty stderr";
-    case ending::close_failed:
-        return "(e) close of stdout failed, \"write of output failed\"";
+        return "same as the clean run";
+    case ending::failed_cleanly:
+        return "status 1, whole lines, then one diagnostic";
+    case ending::output_failed:
+        return "stdout cut short, \"write of output failed\"";
+    case ending::diagnostic_cut:
+        return "diagnostic cut short, stdout whole";
     }
     return "?";
 }
@@ -132,6 +129,22 @@ int result_of(const std::string &line)
     return eq == std::string::npos ? -1 : std::atoi(line.c_str() + eq + 2);
 }
 
+bool starts_with(const std::string &s, const std::string &start)
+{
+    return s.compare(0, start.size(), start) == 0;
+}
+
+// Whether a call of this name puts bytes out: write, writev, pwrite64 ...
+bool is_write_call(const std::string &name)
+{
+    return starts_with(name, "write") || starts_with(name, "pwrite");
+}
+
+bool is_read_call(const std::string &name)
+{
+    return starts_with(name, "read") || starts_with(name, "pread");
+}
+
 // The calls of a clean trace that act on the input or on stdout and stderr.
 std::vector<target> targets_of(const std::vector<std::string> &trace, const std::string &input)
 {
@@ -143,7 +156,7 @@ std::vector<target> targets_of(const std::vector<std::string> &trace, const std:
         int index = ++seen[name];
         std::string fd = first_arg(line);
         bool wanted = false;
-        if (name == "openat") {
+        if (name == "open" || name == "openat") {
             wanted = line.find("\"" + input + "\"") != std::string::npos;
             if (wanted && result_of(line) >= 0)
                 input_fd = std::to_string(result_of(line));
@@ -153,8 +166,8 @@ std::vector<target> targets_of(const std::vector<std::string> &trace, const std:
                 input_fd.clear();
         }
         if (wanted)
-            found.push_back({name, index, line, name == "write" && fd == "1",
-                             name == "write" && fd == "2", name == "close" && fd == "1"});
+            found.push_back({name, index, line, is_write_call(name) && fd == "1",
+                             is_write_call(name) && fd == "2", name == "close" && fd == "1"});
     }
     return found;
 }
@@ -189,7 +202,7 @@ outcome traced_run(const tools &t, const std::string &input, const std::string &
 
 bool whole_line_prefix(const std::string &part, const std::string &whole)
 {
-    return whole.compare(0, part.size(), part) == 0 && (part.empty() || part.back() == '\n');
+    return starts_with(whole, part) && (part.empty() || part.back() == '\n');
 }
 
 // Whether part is whole with one stretch (possibly empty, possibly at the
@@ -203,105 +216,25 @@ bool with_one_gap(const std::string &part, const std::string &whole)
     return same + rest <= whole.size() && whole.compare(whole.size() - rest, rest, part, same) == 0;
 }
 
-bool one_line(const std::string &err)
-{
-    return !err.empty() && err.find('\n') == err.size() - 1;
-}
-
 bool contains(const std::string &s, const std::string &part)
 {
     return s.find(part) != std::string::npos;
 }
 
-bool ends_with(const std::string &s, const std::string &end)
+// Whether text is one diagnostic line "NAME.cpp:LINE:FUNCTION:..." that
+// ends in tail and its newline.
+bool is_diagnostic_ending(const std::string &text, const std::string &tail)
 {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-// The arguments of a trace line, split at ", " (enough for the calls
-// whose arguments are read here: lseek, fstat and newfstatat).
-std::vector<std::string> args_of(const std::string &line)
-{
-    std::size_t open = line.find('(');
-    std::string inside = line.substr(open + 1, line.find(')', open) - open - 1);
-    std::vector<std::string> args;
-    for (std::size_t start = 0;;) {
-        std::size_t comma = inside.find(", ", start);
-        args.push_back(inside.substr(start, comma - start));
-        if (comma == std::string::npos)
-            return args;
-        start = comma + 2;
-    }
-}
-
-// How the C library made up for the failed call of a run whose outcome is
-// the clean run's, as its trace shows; null when the trace shows nothing of
-// the kind, so that the tool must have let the failure pass.
-const char *made_up_for(const std::vector<std::string> &trace)
-{
-    std::size_t at = 0;
-    while (at < trace.size() && !contains(trace[at], "(INJECTED)"))
-        ++at;
-    if (at == trace.size())
-        return nullptr;
-    const std::string &failed = trace[at];
-    const std::string name = call_name(failed);
-    const std::string fd = first_arg(failed);
-
-    // Where the descriptor stood before the call, and its call before and
-    // after, counted from the openat that returned it (the dynamic loader
-    // may have used the same number before).
-    std::size_t opened = 0;
-    for (std::size_t i = 0; i < at; ++i) {
-        if (call_name(trace[i]) == "openat" && std::to_string(result_of(trace[i])) == fd)
-            opened = i + 1;
-    }
-    long offset = 0;
-    std::string before;
-    for (std::size_t i = opened; i < at; ++i) {
-        if (call_name(trace[i]) == "openat" || first_arg(trace[i]) != fd)
-            continue;
-        before = trace[i];
-        if (call_name(trace[i]) == "lseek")
-            offset = result_of(trace[i]);
-        else if (call_name(trace[i]) == "read" && result_of(trace[i]) > 0)
-            offset += result_of(trace[i]);
-    }
-    std::string after;
-    for (std::size_t i = at + 1; i < trace.size() && after.empty(); ++i) {
-        if (call_name(trace[i]) != "openat" && first_arg(trace[i]) == fd)
-            after = trace[i];
-    }
-
-    if (name == "read" && call_name(after) == "lseek" && args_of(after).at(2) == "SEEK_CUR")
-        return "read-ahead of fseek";
-    if (name == "lseek" && args_of(failed).at(2) == "SEEK_SET" &&
-        std::atol(args_of(failed).at(1).c_str()) == offset)
-        return "re-sync to the same offset";
-    if ((name == "newfstatat" || name == "fstat") && call_name(after) == "lseek" &&
-        args_of(after).at(1) == "0" && args_of(after).at(2) == "SEEK_END")
-        return "fstat for the end, asked of lseek";
-    if ((name == "newfstatat" || name == "fstat") && before.empty())
-        return "fstat for the buffer size";
-    if (name == "lseek" && args_of(failed).at(2) == "SEEK_CUR" && after.empty())
-        return "unread bytes given back at exit";
-    // Not so stdout's: its close is where a failed write may show.
-    if (name == "close" && after.empty() && fd != "1" && fd != "2")
-        return "close after the last read";
-    return nullptr;
-}
-
-// What the diagnostic for a failed call ends in: the C call it failed and
-// the error's text. Empty for calls no C function passes on.
-std::string diagnostic_ending(const std::string &call, const std::string &text)
-{
-    if (call == "openat")
-        return ":open of input failed: " + text + "\n";
-    if (call == "read")
-        return ":fread: fread: " + text + "\n";
-    if (call == "lseek")
-        return ":fseek: " + text + "\n";
-    return "";
+    std::size_t first = text.find(".cpp:");
+    if (first == std::string::npos || first == 0 || text.find('\n') != text.size() - 1)
+        return false;
+    std::size_t digits = first + 5;
+    std::size_t after = digits;
+    while (after < text.size() && text[after] >= '0' && text[after] <= '9')
+        ++after;
+    const std::string end = tail + "\n";
+    return after > digits && after < text.size() && text[after] == ':' &&
+           text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // Whether a run that fails call has both streams in one file: every run
@@ -309,43 +242,40 @@ std::string diagnostic_ending(const std::string &call, const std::string &text)
 // told apart.
 bool merges_streams(const target &call)
 {
-    return call.name != "write" && !call.is_close_out;
+    return !is_write_call(call.name) && !call.is_close_out;
 }
 
-// Which of the four endings a run came to, if any. A run whose streams
-// were merged has both in run.out.
+// Which of the endings a run came to, if any. A run whose streams were
+// merged has both in run.out.
 std::optional<ending> ending_of(const outcome &run, const outcome &clean, const target &t,
                                 const error_kind &e)
 {
-    const bool merged = merges_streams(t);
-    const std::string clean_out = merged ? clean.out + clean.err : clean.out;
-    const std::string clean_err = merged ? "" : clean.err;
-    if (run.status == clean.status && run.out == clean_out && run.err == clean_err &&
-        made_up_for(run.trace) != nullptr)
+    const std::string text = std::strerror(e.number);
+    if (t.is_write_out || t.is_close_out) {
+        // Every byte that reached stdout is the listing's, and the loss is
+        // told, whatever the C library did with the bytes it held.
+        if (run.status == 1 && starts_with(clean.out, run.out) &&
+            is_diagnostic_ending(run.err, ":write of output failed: " + text))
+            return ending::output_failed;
+        return std::nullopt;
+    }
+    if (t.is_write_err) {
+        if (run.status == clean.status && starts_with(clean.out, run.out) &&
+            with_one_gap(run.err, clean.err))
+            return ending::diagnostic_cut;
+        return std::nullopt;
+    }
+    const std::string clean_merged = clean.out + clean.err;
+    if (run.status == clean.status && run.out == clean_merged)
         return ending::same;
     if (run.status != 1)
         return std::nullopt;
-    std::string text = std::strerror(e.number);
-    const std::string write_failed = ":write of output failed: " + text + "\n";
-    if (t.is_close_out && run.out == clean.out && one_line(run.err) &&
-        ends_with(run.err, write_failed))
-        return ending::close_failed;
-    if (t.is_write_out && with_one_gap(run.out, clean.out) && one_line(run.err) &&
-        ends_with(run.err, write_failed))
-        return ending::output_cut;
-    if (merged) {
-        // The diagnostic is the last line, after whole lines of the listing.
-        std::string want = diagnostic_ending(t.name, text);
-        std::size_t last = run.out.rfind('\n', run.out.size() < 2 ? 0 : run.out.size() - 2);
-        std::size_t split = last == std::string::npos ? 0 : last + 1;
-        std::string lines = run.out.substr(0, split);
-        std::string diagnostic = run.out.substr(split);
-        if (!want.empty() && whole_line_prefix(lines, clean.out) && one_line(diagnostic) &&
-            ends_with(diagnostic, want))
-            return ending::whole_lines;
-    }
-    if (t.is_write_err && whole_line_prefix(run.out, clean.out) && run.err.empty())
-        return ending::diagnostic_lost;
+    // The diagnostic is the last line, after whole lines of the listing.
+    std::size_t last = run.out.rfind('\n', run.out.size() < 2 ? 0 : run.out.size() - 2);
+    std::size_t split = last == std::string::npos ? 0 : last + 1;
+    if (whole_line_prefix(run.out.substr(0, split), clean.out) &&
+        is_diagnostic_ending(run.out.substr(split), ": " + text))
+        return ending::failed_cleanly;
     return std::nullopt;
 }
 
@@ -363,11 +293,18 @@ int injected_index(const std::vector<std::string> &trace, const std::string &nam
     return -1;
 }
 
-std::string quoted(const std::string &s)
+// s in quotes with its newlines shown, and only its start and end when long.
+std::string shown(const std::string &s)
 {
+    constexpr std::size_t SHOWN = 120;
     std::string q = "\"";
-    for (char c : s)
-        q += c == '\n' ? std::string("\\n") : std::string(1, c);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s.size() > 2 * SHOWN && i == SHOWN) {
+            q += "\" ... \"";
+            i = s.size() - SHOWN;
+        }
+        q += s[i] == '\n' ? std::string("\\n") : std::string(1, s[i]);
+    }
     return q + "\"";
 }
 
@@ -479,8 +416,8 @@ std::vector<job> plan(const std::vector<fixture> &fixtures)
     std::vector<job> jobs;
     for (std::size_t f = 0; f < fixtures.size(); ++f) {
         for (const target &call : fixtures[f].calls) {
-            const bool is_write = call.name == "write";
-            if (fixtures[f].in.long_listing && !is_write && call.name != "read" &&
+            const bool is_write = is_write_call(call.name);
+            if (fixtures[f].in.long_listing && !is_write && !is_read_call(call.name) &&
                 !call.is_close_out)
                 continue;
             jobs.push_back({f, call, EIO_ERROR});
@@ -497,8 +434,8 @@ void report_failure(const fixture &f, const job &j, const outcome &run, int land
                 j.call.name.c_str(), j.call.index, j.error.name, j.call.line.c_str());
     if (landed != j.call.index)
         std::printf("  the fault landed on call #%d instead\n", landed);
-    std::printf("  status %d\n  stdout %s\n  stderr %s\n", run.status, quoted(run.out).c_str(),
-                quoted(run.err).c_str());
+    std::printf("  status %d\n  stdout %s\n  stderr %s\n", run.status, shown(run.out).c_str(),
+                shown(run.err).c_str());
 }
 
 // Makes the runs of jobs on a few threads, each with its files under
@@ -522,9 +459,7 @@ tally run_all(const tools &t, const std::vector<fixture> &fixtures, const std::v
                 landed == j.call.index ? ending_of(run, f.clean, j.call, j.error) : std::nullopt;
             std::lock_guard<std::mutex> hold(result_lock);
             if (e) {
-                // The same endings are told apart by how the C library made up for the call.
-                std::string how = *e == ending::same ? std::string(" (") + made_up_for(run.trace) + ")" : "";
-                ++result.runs[*e][j.call.name + " " + j.error.name + how];
+                ++result.runs[*e][j.call.name + " " + j.error.name];
             } else {
                 ++result.failures;
                 report_failure(f, j, run, landed);
@@ -558,6 +493,85 @@ void print_summary(const tally &result, std::size_t faults, std::size_t inputs)
     std::printf("%-60s %5d\n", "none of these (failures)", result.failures);
 }
 
+// The non-blocking pipe: a listing of this many lines (1.3 MB) fills the
+// pipe many times over, and the reader starts only after a while, so
+// writes fail with EAGAIN at places that differ from run to run.
+constexpr std::uint32_t PIPE_POINTS = 100000;
+constexpr int PIPE_RUNS = 10;
+constexpr auto PIPE_READER_DELAY = std::chrono::milliseconds(20);
+
+// One run of markpeek on path with stdout a non-blocking pipe; its status,
+// stdout and stderr.
+outcome pipe_run(const std::string &markpeek, const std::string &path, const std::string &err_path)
+{
+    int ends[2];
+    if (pipe(ends) != 0 || fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK) != 0)
+        return {-3, "", "pipe: " + std::string(std::strerror(errno)), {}};
+    int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    std::string program = markpeek;
+    std::string argument = path;
+    char *argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    close(err_fd);
+    if (rc != 0) {
+        close(ends[0]);
+        return {-3, "", "posix_spawn: " + std::string(std::strerror(rc)), {}};
+    }
+    std::this_thread::sleep_for(PIPE_READER_DELAY);
+    std::string out;
+    char block[65536];
+    for (ssize_t n; (n = read(ends[0], block, sizeof block)) != 0;) {
+        if (n > 0)
+            out.append(block, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(ends[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out, read_text(err_path), {}};
+}
+
+// Runs markpeek into a non-blocking pipe PIPE_RUNS times; returns how many
+// runs ended otherwise than with the whole listing and status 0, or the
+// listing's first bytes, status 1 and the one diagnostic of the write.
+int check_nonblocking_pipe(const std::string &markpeek, const std::string &dir)
+{
+    std::vector<cue_point> points;
+    for (std::uint32_t i = 0; i < PIPE_POINTS; ++i)
+        points.push_back({i + 1, i * 7, i});
+    const std::string path = dir + "/pipe.wav";
+    write_file(path, riff(cat({chunk("fmt ", fmt_pcm(1, 8000, 16)), chunk("data", bytes(4, 0)),
+                               chunk("cue ", cue(points))})));
+    const std::string listing = listing_of(points);
+    const std::string again = std::string(":write of output failed: ") + std::strerror(EAGAIN);
+    int failures = 0;
+    int cut = 0;
+    for (int run = 0; run < PIPE_RUNS; ++run) {
+        outcome o = pipe_run(markpeek, path, dir + "/pipe.err");
+        bool whole = o.status == 0 && o.out == listing && o.err.empty();
+        bool told = o.status == 1 && starts_with(listing, o.out) && is_diagnostic_ending(o.err, again);
+        cut += told ? 1 : 0;
+        if (!whole && !told) {
+            ++failures;
+            std::printf("FAIL non-blocking pipe, run %d: status %d, %zu of %zu bytes\n"
+                        "  stdout %s\n  stderr %s\n", run + 1, o.status, o.out.size(),
+                        listing.size(), shown(o.out).c_str(), shown(o.err).c_str());
+        }
+    }
+    std::printf("non-blocking pipe: %d runs of %u lines, %d cut short and told, %d failures\n",
+                PIPE_RUNS, PIPE_POINTS, cut, failures);
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -568,16 +582,20 @@ int main(int argc, char **argv)
     }
     const tools t = {argv[1], argv[2]};
     leave_leaks_unchecked();
-    if (std::string why = strace_unusable(t); !why.empty()) {
-        std::printf("skipped: %s\n", why.c_str());
-        return EXIT_SKIP;
-    }
-
     std::string root = temp_root() + "/markpeek-faults-XXXXXX";
     if (mkdtemp(root.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }
+    std::error_code ignored;
+    // The pipe needs no strace.
+    int pipe_failures = check_nonblocking_pipe(t.markpeek, root);
+    if (std::string why = strace_unusable(t); !why.empty()) {
+        std::filesystem::remove_all(root, ignored);
+        std::printf("skipped: %s\n", why.c_str());
+        return pipe_failures == 0 ? EXIT_SKIP : 1;
+    }
+
     const std::vector<input> inputs = inputs_of(argv + 3, argv + argc, root);
     std::vector<fixture> fixtures;
     int unclean = 0;
@@ -589,8 +607,7 @@ int main(int argc, char **argv)
     }
     const std::vector<job> jobs = plan(fixtures);
     tally result = run_all(t, fixtures, jobs, root);
-    result.failures += unclean;
-    std::error_code ignored;
+    result.failures += unclean + pipe_failures;
     std::filesystem::remove_all(root, ignored);
 
     print_summary(result, jobs.size(), inputs.size());
