@@ -21,7 +21,8 @@
 //     and after them one diagnostic that ends in the injected error's text.
 // It also drives markpeek into a non-blocking pipe that is full at first
 // and then drained, where writes fail with EAGAIN at random places: stdout
-// must be the first bytes of the listing every time.
+// must be the first bytes of the listing every time; and runs it with
+// stdout closed, which is a failure only when there is a listing to lose.
 // Exits 0 when every run ends so, 1 otherwise, 77 when strace is missing or
 // cannot trace here. CTest runs it as the test fault_injection in a native
 // build (tests/CMakeLists.txt).
@@ -500,6 +501,41 @@ constexpr std::uint32_t PIPE_POINTS = 100000;
 constexpr int PIPE_RUNS = 10;
 constexpr auto PIPE_READER_DELAY = std::chrono::milliseconds(20);
 
+// Starts markpeek on path with stdout on out_fd, or closed when out_fd is
+// -1, stderr into the file err_path, and close_fd closed; -1 on failure.
+pid_t start_markpeek(const std::string &markpeek, const std::string &path, int out_fd,
+                     const std::string &err_path, int close_fd = -1)
+{
+    int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err_fd < 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    else
+        posix_spawn_file_actions_addclose(&actions, 1);
+    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    if (close_fd >= 0)
+        posix_spawn_file_actions_addclose(&actions, close_fd);
+    std::string program = markpeek;
+    std::string argument = path;
+    char *argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err_fd);
+    return rc == 0 ? pid : -1;
+}
+
+int exit_status(pid_t pid)
+{
+    int wstatus = 0;
+    if (pid < 0 || waitpid(pid, &wstatus, 0) != pid)
+        return -3;
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
 // One run of markpeek on path with stdout a non-blocking pipe; its status,
 // stdout and stderr.
 outcome pipe_run(const std::string &markpeek, const std::string &path, const std::string &err_path)
@@ -507,37 +543,45 @@ outcome pipe_run(const std::string &markpeek, const std::string &path, const std
     int ends[2];
     if (pipe(ends) != 0 || fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK) != 0)
         return {-3, "", "pipe: " + std::string(std::strerror(errno)), {}};
-    int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    std::string program = markpeek;
-    std::string argument = path;
-    char *argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = start_markpeek(markpeek, path, ends[1], err_path, ends[0]);
     close(ends[1]);
-    close(err_fd);
-    if (rc != 0) {
-        close(ends[0]);
-        return {-3, "", "posix_spawn: " + std::string(std::strerror(rc)), {}};
-    }
     std::this_thread::sleep_for(PIPE_READER_DELAY);
     std::string out;
     char block[65536];
-    for (ssize_t n; (n = read(ends[0], block, sizeof block)) != 0;) {
+    for (ssize_t n; pid >= 0 && (n = read(ends[0], block, sizeof block)) != 0;) {
         if (n > 0)
             out.append(block, static_cast<std::size_t>(n));
         else if (errno != EINTR)
             break;
     }
     close(ends[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out, read_text(err_path), {}};
+    int status = exit_status(pid);
+    return {status, out, read_text(err_path), {}};
+}
+
+// A caller may close stdout. With nothing to list that is no failure, as
+// with the GNU tools; with cue points to list, the lost listing is told.
+int check_closed_stdout(const std::string &markpeek, const std::string &dir)
+{
+    const std::string lost = std::string(":write of output failed: ") + std::strerror(EBADF);
+    const struct {
+        const char *name;
+        std::vector<cue_point> points;
+        int status;
+    } cases[] = {{"no points", {}, 0}, {"two points", {{1, 0, 0}, {2, 512, 512}}, 1}};
+    int failures = 0;
+    for (const auto &c : cases) {
+        const std::string path = dir + "/closed.wav";
+        write_file(path, riff(cat({chunk("fmt ", fmt_pcm(1, 8000, 16)), chunk("data", bytes(4, 0)),
+                                   chunk("cue ", cue(c.points))})));
+        int status = exit_status(start_markpeek(markpeek, path, -1, dir + "/closed.err"));
+        std::string err = read_text(dir + "/closed.err");
+        bool ok = status == c.status && (c.status == 0 ? err.empty() : is_diagnostic_ending(err, lost));
+        std::printf("%s stdout closed, %s: status %d, stderr %s\n", ok ? "ok  " : "FAIL", c.name,
+                    status, shown(err).c_str());
+        failures += ok ? 0 : 1;
+    }
+    return failures;
 }
 
 // Runs markpeek into a non-blocking pipe PIPE_RUNS times; returns how many
@@ -588,8 +632,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::error_code ignored;
-    // The pipe needs no strace.
-    int pipe_failures = check_nonblocking_pipe(t.markpeek, root);
+    // These two need no strace.
+    int pipe_failures = check_closed_stdout(t.markpeek, root) + check_nonblocking_pipe(t.markpeek, root);
     if (std::string why = strace_unusable(t); !why.empty()) {
         std::filesystem::remove_all(root, ignored);
         std::printf("skipped: %s\n", why.c_str());
