@@ -175,25 +175,36 @@ TEST(Encoders, WriteExactlyTheirWidth)
         std::uint32_t value;
         bytes want;
     };
+    // Every byte of the values below is odd, so that a lost low bit shows.
     const encode_case cases[] = {
         {"encode_32_be", [](std::uint32_t v, std::uint8_t *d) { encode_32_be(v, d); }, 0x52494646,
          {0x52, 0x49, 0x46, 0x46}},
+        {"encode_32_be", [](std::uint32_t v, std::uint8_t *d) { encode_32_be(v, d); }, 0x01234567,
+         {0x01, 0x23, 0x45, 0x67}},
         {"encode_32_le", [](std::uint32_t v, std::uint8_t *d) { encode_32_le(v, d); }, 0x12345678,
          {0x78, 0x56, 0x34, 0x12}},
+        {"encode_32_le", [](std::uint32_t v, std::uint8_t *d) { encode_32_le(v, d); }, 0x89ABCDEF,
+         {0xEF, 0xCD, 0xAB, 0x89}},
         {"encode_32_be", [](std::uint32_t v, std::uint8_t *d) { encode_32_be(v, d); }, 0xFFFFFFFE,
          {0xFF, 0xFF, 0xFF, 0xFE}},
         {"encode_16_le", [](std::uint32_t v, std::uint8_t *d) { encode_16_le(std::uint16_t(v), d); },
          0x1234, {0x34, 0x12}},
+        {"encode_16_le", [](std::uint32_t v, std::uint8_t *d) { encode_16_le(std::uint16_t(v), d); },
+         0xA5C3, {0xC3, 0xA5}},
         {"encode_16_be", [](std::uint32_t v, std::uint8_t *d) { encode_16_be(std::uint16_t(v), d); },
          0xFF01, {0xFF, 0x01}},
+        {"encode_16_be", [](std::uint32_t v, std::uint8_t *d) { encode_16_be(std::uint16_t(v), d); },
+         0x3B5D, {0x3B, 0x5D}},
     };
+    // The value goes in between two guard bytes on either side, which must
+    // stay as they were: an encoder writes its width and nothing around it.
+    constexpr std::size_t GUARD = 2;
     for (const encode_case &c : cases) {
         SCOPED_TRACE(c.name);
-        bytes buf(6, 0xAA);
-        c.encode(c.value, buf.data());
-        bytes tail(buf.begin() + static_cast<long>(c.want.size()), buf.end());
-        EXPECT_EQ(bytes(buf.begin(), buf.begin() + static_cast<long>(c.want.size())), c.want);
-        EXPECT_EQ(tail, bytes(6 - c.want.size(), 0xAA));
+        bytes buf(GUARD + c.want.size() + GUARD, 0xAA);
+        c.encode(c.value, buf.data() + GUARD);
+        bytes want = cat({bytes(GUARD, 0xAA), c.want, bytes(GUARD, 0xAA)});
+        EXPECT_EQ(buf, want);
     }
 }
 
@@ -299,6 +310,25 @@ TEST(Reports, EveryFormAfterPendingOutput)
                 is_diagnostic("util.cpp", "get_byte", ":fread: unexpected EOF", "earlier output\n"));
 }
 
+// After a failed write of stdout, its report writes nothing more there:
+// what stdout still holds may no longer follow what reached it.
+TEST(Reports, StdoutFailureLeavesPendingOutputUnwritten)
+{
+    std::string path = scratch_path("stdout-failed.txt");
+    EXPECT_EXIT(
+        {
+            if (std::freopen(path.c_str(), "wb", stdout) == nullptr || !stderr_to_stdout())
+                std::exit(99);
+            std::printf("pending output\n");
+            errno = ENOSPC;
+            fail_sys_stdout_failed("write of output failed");
+        },
+        ExitedWithCode(1), testing::_);
+    EXPECT_THAT(read_text(path),
+                is_diagnostic("test_util.cpp", "TestBody",
+                              std::string(":write of output failed: ") + std::strerror(ENOSPC)));
+}
+
 // The file field of a report is the source's bare name whatever path the
 // compiler was given, on a system of either separator.
 TEST(Reports, SourceNameIsThePathsLastComponent)
@@ -313,6 +343,10 @@ TEST(Reports, SourceNameIsThePathsLastComponent)
         {"C:\\src\\markpeek.cpp", "markpeek.cpp"},
         {"../src\\mixed/markpeek.cpp", "markpeek.cpp"},
         {"src/", ""},
+        // Bytes of 0x80 and above, as UTF-8 names hold, in a folder and in
+        // the name itself.
+        {"/home/zo\xC3\xAB/markpeek/src/util.cpp", "util.cpp"},
+        {"src/zo\xC3\xAB.cpp", "zo\xC3\xAB.cpp"},
     };
     for (const auto &c : cases) {
         EXPECT_STREQ(bare_source_name(c.path).text, c.name) << c.path;
