@@ -2,13 +2,21 @@
 // Replays inputs through markpeek and checks what every run must look like:
 // exit 0 with only "id: position" lines on stdout and nothing on stderr, or
 // exit 1 with exactly one diagnostic line on stderr in one of the report
-// forms. Usage: check_invariant MARKPEEK PATH... (files, or directories of
-// files). Ends with "N passed, N failed" and a non-zero status on a failure.
+// forms. An input NAME.wav with a file NAME.expected beside it (written by
+// make_corpus: "status N", "stderr" and the diagnostic less its line
+// number, then the exact stdout) must also give exactly that; after
+// --exact, every input must have one. Usage:
+//   check_invariant MARKPEEK [PATH...] [--exact PATH...]
+// with files or directories of files. Ends with "N passed, N failed" and a
+// non-zero status on a failure.
 #include "platform.hpp"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +100,63 @@ std::string violation(const run_result &r)
     return "ended by a signal or with status " + std::to_string(r.status) + ": " + r.err;
 }
 
+// The file that holds what markpeek must do with input, beside it.
+std::filesystem::path expected_path(const std::filesystem::path &input)
+{
+    std::filesystem::path p = input;
+    return p.replace_extension(".expected");
+}
+
+std::optional<std::string> read_whole(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The diagnostic without its line number: "file:N:rest\n" as "file:rest".
+std::string without_line_number(const std::string &err)
+{
+    std::size_t first = err.find(':');
+    std::size_t second = first == std::string::npos ? first : err.find(':', first + 1);
+    if (second == std::string::npos)
+        return err;
+    std::string number = err.substr(first + 1, second - first - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return err;
+    std::string rest = err.substr(second + 1);
+    if (!rest.empty() && rest.back() == '\n')
+        rest.pop_back();
+    return err.substr(0, first + 1) + rest;
+}
+
+// How the run differs from what expected (an .expected file's text) says,
+// or an empty string when it does not.
+std::string difference(const run_result &r, const std::string &expected)
+{
+    std::size_t first = expected.find('\n');
+    std::size_t second = first == std::string::npos ? first : expected.find('\n', first + 1);
+    if (second == std::string::npos || expected.compare(0, 7, "status ") != 0 ||
+        expected.compare(first + 1, 6, "stderr") != 0)
+        return "the expected file is not \"status N\", \"stderr [...]\", stdout";
+    std::string status = expected.substr(7, first - 7);
+    std::string err = expected.substr(first + 7, second - first - 7);
+    if (!err.empty())
+        err.erase(0, 1); // the blank after "stderr"
+    std::string out = expected.substr(second + 1);
+    if (std::to_string(r.status) != status)
+        return "status " + std::to_string(r.status) + ", expected " + status;
+    if (r.out != out)
+        return "stdout \"" + r.out + "\", expected \"" + out + "\"";
+    std::string got = r.err.empty() ? "" : without_line_number(r.err);
+    if (got != err || (r.err.empty() != err.empty()))
+        return "stderr \"" + r.err + "\", expected \"" + err + "\" with a line number";
+    return "";
+}
+
 } // namespace
 int main(int argc, char **argv)
 {
@@ -99,24 +164,39 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: check_invariant MARKPEEK PATH...\n");
         return 2;
     }
-    std::vector<std::filesystem::path> inputs;
+    struct input {
+        std::filesystem::path path;
+        bool exact;
+    };
+    std::vector<input> inputs;
+    bool exact = false;
     for (int i = 2; i < argc; ++i) {
         std::filesystem::path p(argv[i]);
-        if (std::filesystem::is_directory(p)) {
+        if (p == "--exact") {
+            exact = true;
+        } else if (std::filesystem::is_directory(p)) {
             for (const auto &entry : std::filesystem::directory_iterator(p)) {
-                if (entry.is_regular_file() && entry.path().filename().string()[0] != '.' &&
-                    entry.path().filename() != "README.txt")
-                    inputs.push_back(entry.path());
+                const std::filesystem::path &name = entry.path().filename();
+                if (entry.is_regular_file() && name.string()[0] != '.' && name != "README.txt" &&
+                    name.extension() != ".expected")
+                    inputs.push_back({entry.path(), exact});
             }
         } else {
-            inputs.push_back(p);
+            inputs.push_back({p, exact});
         }
     }
 
     int passed = 0;
     int failed = 0;
-    for (const auto &input : inputs) {
-        std::string why = violation(run_command(argv[1], {input.string()}, false, "", 10));
+    for (const auto &[path, must_match] : inputs) {
+        run_result r = run_command(argv[1], {path.string()}, false, "", 10);
+        std::string why = violation(r);
+        std::optional<std::string> expected = read_whole(expected_path(path));
+        if (why.empty() && expected)
+            why = difference(r, *expected);
+        else if (why.empty() && must_match)
+            why = "no " + expected_path(path).filename().string() + " beside it";
+        const std::filesystem::path &input = path;
         if (why.empty()) {
             ++passed;
         } else {

@@ -1,12 +1,47 @@
 // SPDX-License-Identifier: MIT
 // Writes the fuzzing seed corpus, and the boundary inputs of the regression
 // corpus when a second folder is named: make_corpus SEED_DIR [REGRESSION_DIR]
+// Beside each regression input NAME.wav it writes NAME.expected, what
+// markpeek must do with it, from what the input was made to hold:
+//   status N
+//   stderr [FILE:FUNCTION: MESSAGE]   the diagnostic less its line number
+//   the exact stdout, from the third line on
 #include "riff_writer.hpp"
 
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// One regression input and what markpeek must make of it: its stdout and, for a
+// failure, its diagnostic without the line number.
+struct corpus_file {
+    const char *name;
+    bytes content;
+    std::string out;
+    std::string err;
+};
+
+const std::string one_point = "1: 0\n";
+const std::string too_few = "markpeek.cpp:main: cue chunk holds fewer cue points than its count";
+const std::string parse_failed = "markpeek.cpp:main: RIFF parse failed";
+const std::string truncated = "parseriff.cpp:check_riff_wave: RIFF truncated";
+
+void write_regression(const std::string &dir, const std::vector<corpus_file> &files)
+{
+    for (const corpus_file &f : files) {
+        std::string stem = std::string(f.name).substr(0, std::string(f.name).rfind('.'));
+        write_file(dir + "/" + f.name, f.content);
+        std::string expected = std::string("status ") + (f.err.empty() ? "0" : "1") + "\nstderr" +
+                               (f.err.empty() ? "" : " " + f.err) + "\n" + f.out;
+        write_file(dir + "/" + stem + ".expected", bytes(expected.begin(), expected.end()));
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -37,22 +72,23 @@ int main(int argc, char **argv)
     };
     // See fuzz/regression/README.txt for what each of these guards.
     const bytes zeros = bytes(4, 0);
-    const std::pair<const char *, bytes> boundaries[] = {
+    const std::vector<corpus_file> boundaries = {
         {"count-reads-next-chunk.wav",
-         riff(cat({fmt, chunk("cue ", cue_counted(3, {{1, 0, 0}})), chunk("data", {0x11, 0x22, 0x33, 0x44})}))},
+         riff(cat({fmt, chunk("cue ", cue_counted(3, {{1, 0, 0}})), chunk("data", {0x11, 0x22, 0x33, 0x44})})),
+         one_point, too_few},
         {"count-top-bit.wav",
-         riff(cat({fmt, chunk("cue ", cue_counted(0x80000001, {{1, 0, 0}})), chunk("data", zeros)}))},
-        {"empty-cue-at-end.wav", riff(cat({fmt, chunk("data", zeros), chunk_header("cue ", 0)}))},
-        {"size-wraps-32-bits.wav", riff(cat({fmt, chunk_header("LIST", 0xFFFFFFF8)}))},
-        {"form-size-max.wav", cat({riff_header(0xFFFFFFFF), fmt})},
+         riff(cat({fmt, chunk("cue ", cue_counted(0x80000001, {{1, 0, 0}})), chunk("data", zeros)})),
+         one_point, too_few},
+        {"empty-cue-at-end.wav", riff(cat({fmt, chunk("data", zeros), chunk_header("cue ", 0)})), "",
+         "markpeek.cpp:main: cue chunk too short"},
+        {"size-wraps-32-bits.wav", riff(cat({fmt, chunk_header("LIST", 0xFFFFFFF8)})), "", parse_failed},
+        {"form-size-max.wav", cat({riff_header(0xFFFFFFFF), fmt}), "", truncated},
     };
     try {
         for (const auto &[name, content] : seeds)
             write_file(std::string(argv[1]) + "/" + name, content);
-        if (argc == 3) {
-            for (const auto &[name, content] : boundaries)
-                write_file(std::string(argv[2]) + "/" + name, content);
-        }
+        if (argc == 3)
+            write_regression(argv[2], boundaries);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_corpus: %s\n", e.what());
         return 1;
