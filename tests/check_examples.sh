@@ -192,7 +192,7 @@ for doc in "README.md markdown" "man/markpeek.1.in man" "packaging/windows/READM
   fi
 done
 
-echo "check_examples: $count examples, $failures failed"
+[ "$update" -eq 1 ] || echo "check_examples: $count examples, $failures failed"
 # The diagnostics. Every line the tool prints on the inputs below is
 # collected; each full diagnostic line the documents show must be one of
 # them, where a line ending in the system's reason may name another
@@ -295,7 +295,8 @@ done < <(
        }
        { prev = $0 }' "$src/man/markpeek.1.in"
 )
-echo "check_examples: $shown diagnostic lines and $listed messages shown, $wrong not printed by markpeek"
+[ "$update" -eq 1 ] ||
+  echo "check_examples: $shown diagnostic lines and $listed messages shown, $wrong not printed by markpeek"
 if [ "$update" -eq 1 ]; then
   if [ ${#changed[@]} -eq 0 ]; then
     echo "check_examples: the documents show what markpeek prints; nothing changed"
