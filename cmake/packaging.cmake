@@ -105,7 +105,7 @@ if(CMAKE_CROSSCOMPILING)
   # CPack would name the build host's processor. RPM names the target's
   # as its triplet's first part does (aarch64, not Debian's arm64), but
   # for the processors its rpmrc (arch_canon) calls otherwise: Debian's
-  # PowerPCs, its two ARM ABIs and PA-RISC 1.1.
+  # PowerPCs and its two ARM ABIs.
   set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
   if(MARKPEEK_TRIPLET MATCHES "^powerpc(64)?(le)?-")
     set(CPACK_RPM_PACKAGE_ARCHITECTURE ppc${CMAKE_MATCH_1}${CMAKE_MATCH_2})
@@ -113,8 +113,6 @@ if(CMAKE_CROSSCOMPILING)
     set(CPACK_RPM_PACKAGE_ARCHITECTURE armv7hl)
   elseif(MARKPEEK_TRIPLET MATCHES "^arm-.*-gnueabi$")
     set(CPACK_RPM_PACKAGE_ARCHITECTURE armv5tel)
-  elseif(MARKPEEK_TRIPLET MATCHES "^hppa-")
-    set(CPACK_RPM_PACKAGE_ARCHITECTURE hppa1.1)
   endif()
 endif()
 # The system owns these folders; the package owns only its own files.

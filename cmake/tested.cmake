@@ -23,7 +23,7 @@ else()
   endforeach()
   if(NOT _why)
     file(STRINGS "${_log}" _ran REGEX "^[0-9]+/[0-9]+ Test: ")
-    file(STRINGS "${_log}" _passed REGEX "^Test Passed\\.$")
+    file(STRINGS "${_log}" _passed REGEX "^Test Pass(ed\\.| Reason:)$")
     # Listing the tests writes a log of its own: the record is kept aside.
     file(RENAME "${_log}" "${_log}.kept")
     execute_process(COMMAND "${MARKPEEK_CTEST}" -N WORKING_DIRECTORY "${MARKPEEK_BUILD_DIR}"
