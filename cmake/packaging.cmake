@@ -102,9 +102,18 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/changelog/rpm)
 if(CMAKE_CROSSCOMPILING)
-  # CPack would name the build host's processor; RPM's name for the
-  # target's is its triplet's first part (aarch64, not Debian's arm64).
+  # CPack would name the build host's processor. RPM names the target's
+  # as its triplet's first part does (aarch64, not Debian's arm64), but
+  # for the processors its rpmrc (arch_canon) calls otherwise: Debian's
+  # PowerPCs and its two ARM ABIs.
   set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+  if(MARKPEEK_TRIPLET MATCHES "^powerpc(64)?(le)?-")
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ppc${CMAKE_MATCH_1}${CMAKE_MATCH_2})
+  elseif(MARKPEEK_TRIPLET MATCHES "^arm-.*-gnueabihf$")
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE armv7hl)
+  elseif(MARKPEEK_TRIPLET MATCHES "^arm-.*-gnueabi$")
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE armv5tel)
+  endif()
 endif()
 # The system owns these folders; the package owns only its own files.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION

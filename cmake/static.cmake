@@ -25,7 +25,8 @@ target_link_options(markpeek_flags INTERFACE -static)
 # The tarball for any Linux, named by the platform's name, its Debian
 # architecture, as the packages are: "cmake --build <dir> --target
 # tarball" makes it in the build folder with packaging/tarball, from what
-# "cmake --install" puts in place. The static presets name the platform
+# "cmake --install" puts in place, once the build's tests have passed
+# (cmake/tested.cmake). The static presets name the platform
 # and its triplet (MARKPEEK_PLATFORM, MARKPEEK_TRIPLET); with the host's
 # compiler on a host of another CPU, that name would be wrong.
 if(NOT MARKPEEK_PLATFORM OR NOT MARKPEEK_TRIPLET)
@@ -37,6 +38,8 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_LIBRARY_ARCHITECTURE STREQUAL MARKPEEK
 endif()
 set(_markpeek_tarball markpeek-${PROJECT_VERSION}-linux-${MARKPEEK_PLATFORM})
 add_custom_target(tarball
+  COMMAND ${CMAKE_COMMAND} -DMARKPEEK_BUILD_DIR=${PROJECT_BINARY_DIR} -DMARKPEEK_CTEST=${CMAKE_CTEST_COMMAND}
+          -P ${PROJECT_SOURCE_DIR}/cmake/tested.cmake
   COMMAND ${PROJECT_SOURCE_DIR}/packaging/tarball ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
           ${_markpeek_tarball}
   COMMENT "Packing the static build"

@@ -97,8 +97,16 @@ struct stream_faults {
 std::FILE *faulty_stream(const std::vector<std::uint8_t> &content, stream_faults faults);
 
 // Caps this process's address space at max_bytes, so that a larger
-// allocation fails. Only where no_address_space_limit() is null.
+// allocation fails. Only where no_address_space_limit() is null. Under
+// AddressSanitizer, whose shadow memory needs more than such a cap
+// leaves, the cap is its allocator's, which a process takes from its
+// environment when it starts: call limit_started_allocations first, in
+// the process that starts the one to be capped (a death test's).
 void limit_address_space(std::size_t max_bytes);
+// Under AddressSanitizer, gives the programs this process starts from now
+// on its allocator's cap of max_bytes per allocation (none for 0);
+// elsewhere it does nothing.
+void limit_started_allocations(std::size_t max_bytes);
 
 // Why a test cannot hold here, or null where it can.
 

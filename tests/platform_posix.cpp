@@ -318,9 +318,35 @@ std::FILE *logging_stream(write_log *log)
 
 void limit_address_space(std::size_t max_bytes)
 {
+    if (UNDER_ASAN)
+        return; // the cap came with the environment
     const auto cap = static_cast<rlim_t>(max_bytes);
     rlimit limit = {cap, cap};
     check(setrlimit(RLIMIT_AS, &limit) == 0, "setrlimit");
+}
+
+void limit_started_allocations(std::size_t max_bytes)
+{
+    if (!UNDER_ASAN)
+        return;
+    // The cap's options go last, where they win over any given before.
+    // An allocation the cap refuses also makes the sanitizer print a
+    // warning, which its log file takes off the standard error; the files
+    // (one per process) go with the cap.
+    const std::string log = "markpeek-allocation-cap";
+    const std::string cap = ":allocator_may_return_null=1:log_path=" + temp_root() + "/" + log +
+                            ":max_allocation_size_mb=";
+    const char *given = std::getenv("ASAN_OPTIONS");
+    std::string options = given == nullptr ? "" : given;
+    options = options.substr(0, options.find(cap));
+    if (max_bytes != 0) {
+        options += cap + std::to_string(max_bytes >> 20);
+    } else {
+        for (const auto &entry : std::filesystem::directory_iterator(temp_root()))
+            if (entry.path().filename().string().rfind(log + ".", 0) == 0)
+                std::filesystem::remove(entry.path());
+    }
+    set_environment("ASAN_OPTIONS", options);
 }
 
 const char *no_full_device()
@@ -341,8 +367,6 @@ const char *no_custom_streams()
 
 const char *no_address_space_limit()
 {
-    if (UNDER_ASAN)
-        return "the address sanitizer needs more address space than the limit leaves";
     if (under_emulator())
         return "qemu-user ignores RLIMIT_AS, so malloc does not fail";
     return nullptr;

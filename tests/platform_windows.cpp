@@ -260,6 +260,8 @@ void limit_address_space(std::size_t)
     throw std::logic_error("limit_address_space: " + std::string(no_address_space_limit()));
 }
 
+void limit_started_allocations(std::size_t) {}
+
 const char *no_full_device()
 {
     return "Windows has no device on which every write fails";

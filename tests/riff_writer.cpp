@@ -4,7 +4,6 @@
 // fuzz corpus writer, the example's generator and the benchmark's inputs.
 #include "riff_writer.hpp"
 
-#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -122,16 +121,50 @@ std::string listing_of(const std::vector<cue_point> &points)
     return lines;
 }
 
+namespace {
+
+// sin(2 pi k / period) for k < period, by its Taylor series on a quarter
+// turn: only additions and products, so that the fixtures need nothing of
+// the C library's mathematics, whose code some emulators cannot run.
+double sine_of_turns(std::uint32_t k, std::uint32_t period)
+{
+    constexpr double pi = 3.14159265358979323846;
+    double turns = static_cast<double>(k) / period;
+    double sign = 1;
+    if (turns >= 0.5) {
+        sign = -1;
+        turns -= 0.5;
+    }
+    if (turns > 0.25)
+        turns = 0.5 - turns;
+    const double x = 2 * pi * turns;
+    double term = x;
+    double sum = x;
+    for (int i = 1; i <= 12; ++i) {
+        term *= -x * x / ((2 * i) * (2 * i + 1));
+        sum += term;
+    }
+    return sign * sum;
+}
+
+// v rounded to the nearest integer, halves away from zero.
+std::int16_t rounded(double v)
+{
+    return static_cast<std::int16_t>(v < 0 ? -static_cast<int>(-v + 0.5) : static_cast<int>(v + 0.5));
+}
+
+} // namespace
+
 bytes markers_wav(const std::vector<cue_point> &points)
 {
     constexpr std::uint32_t rate = 22050;
     constexpr std::uint32_t frames = rate / 2;
-    constexpr double pi = 3.14159265358979323846;
+    constexpr std::uint32_t pitch = 440;
     constexpr double amplitude = 3277; // about -20 dBFS
 
     bytes samples;
     for (std::uint32_t n = 0; n < frames; ++n) {
-        auto v = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * pi * 440 * n / rate)));
+        auto v = rounded(amplitude * sine_of_turns(pitch * n % rate, rate));
         append(samples, le16(static_cast<std::uint16_t>(v)));
     }
 

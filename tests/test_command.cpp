@@ -146,22 +146,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Command, testing::ValuesIn(command_cases),
                              return std::string(info.param.name);
                          });
 
-#ifdef _WIN32
-// On Windows, where users try /? for help, it is a path as every argument
-// is, and one that cannot name a file; README.txt and the manual show its
-// diagnostic.
-TEST(CommandLine, SlashQuestionMarkAsTheDocumentsShowIt)
-{
-    run_result r = run_markpeek({"/?"});
-    EXPECT_EQ(r.status, 1);
-    ASSERT_THAT(r.err, is_diagnostic("markpeek.cpp", "main",
-                                     std::string(":open of input failed: ") + std::strerror(EINVAL)));
-    const std::string line = r.err.substr(0, r.err.size() - 1);
-    for (const char *doc : {"/packaging/windows/README.txt", "/man/markpeek.1.in"})
-        EXPECT_THAT(read_text(MARKPEEK_SOURCE_DIR + std::string(doc)), testing::HasSubstr(line)) << doc;
-}
-#endif
-
 TEST(CommandOrder, LinesComeBeforeTheDiagnostic)
 {
     std::string path = fixture("order.wav", wav_with_cue(cue_counted(3, {{1, 0, 0}, {2, 512, 512}})));

@@ -137,9 +137,11 @@ TEST(GetWholeFile, AllocationFailure)
         limit_address_space(std::size_t{256} << 20);
         get_whole_file(std::fopen(path.c_str(), "rb"), nullptr);
     };
+    limit_started_allocations(std::size_t{256} << 20);
     EXPECT_EXIT(load_with_little_memory(), ExitedWithCode(1),
         is_diagnostic("util.cpp", "get_whole_file",
                       std::string(":malloc: ") + std::strerror(ENOMEM)));
+    limit_started_allocations(0);
 }
 
 } // namespace
