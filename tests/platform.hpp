@@ -118,5 +118,8 @@ const char *no_read_error_from_write_only_stream();
 const char *no_custom_streams();
 // No limit on address space that makes malloc fail.
 const char *no_address_space_limit();
+// The C runtime writes out what a stream still holds even when the process
+// ends by _Exit, so an unwritten buffer cannot be told from a flushed one.
+const char *no_exit_without_flush();
 
 #endif

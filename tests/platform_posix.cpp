@@ -365,6 +365,11 @@ const char *no_custom_streams()
     return nullptr;
 }
 
+const char *no_exit_without_flush()
+{
+    return nullptr;
+}
+
 const char *no_address_space_limit()
 {
     if (under_emulator())

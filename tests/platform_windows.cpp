@@ -283,3 +283,8 @@ const char *no_address_space_limit()
 {
     return "Windows has no limit on address space to make malloc fail";
 }
+
+const char *no_exit_without_flush()
+{
+    return "the C runtime writes out stdout's buffer at any end of the process, _Exit's too";
+}

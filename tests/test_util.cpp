@@ -314,6 +314,8 @@ TEST(Reports, EveryFormAfterPendingOutput)
 // what stdout still holds may no longer follow what reached it.
 TEST(Reports, StdoutFailureLeavesPendingOutputUnwritten)
 {
+    if (const char *why = no_exit_without_flush())
+        GTEST_SKIP() << why;
     std::string path = scratch_path("stdout-failed.txt");
     EXPECT_EXIT(
         {
