@@ -3,7 +3,7 @@
 # Runs the shell examples of the README and the manual page and compares
 # what they print with what the documents show, and checks every
 # diagnostic the two show against the built tool, so that neither can
-# drift from it. Usage: check_examples.sh SOURCE_DIR TOOL_DIR MAKE_EXAMPLE
+# drift from it. Usage: check_examples.sh SOURCE_DIR TOOL_DIR MAKE_EXAMPLE [TOOL_FILE]
 # The examples: every ```console block of README.md, and every .nf block of
 # man/markpeek.1.in whose first line begins with "$ ". In both, "$ " begins
 # a command, "> " continues it, and every other line is what the commands
@@ -14,8 +14,10 @@
 # packages install it, which here is the scratch folder's copy. A block
 # must run on its own: nothing carries over from the block before. soxi
 # and sox come from sox; without them the check is skipped (status 77).
+# TOOL_FILE is the program whose text holds the messages, when
+# TOOL_DIR/markpeek is a script that runs it (tests/check_installed.sh).
 set -uo pipefail
-src=$1 tool_dir=$2 make_example=$3
+src=$1 tool_dir=$2 make_example=$3 tool_file=${4:-$2/markpeek}
 command -v soxi >/dev/null || { echo "check_examples: skipped: the examples need soxi (Debian: sox)"; exit 77; }
 
 work=$(mktemp -d)
@@ -146,7 +148,7 @@ listed=0
 while IFS=: read -r doc lineno message; do
   listed=$((listed + 1))
   if ! awk -v m="$message" 'index($0, m) == 1 { found = 1 } END { exit !found }' <<<"$messages" &&
-    ! grep -qaF -- "$message" "$tool"; then
+    ! grep -qaF -- "$message" "$tool_file"; then
     wrong=$((wrong + 1))
     echo "$doc:$lineno: markpeek has no message \"$message\""
   fi
