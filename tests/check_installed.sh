@@ -94,8 +94,10 @@ fixture() {
     [ ! -s "$work/stderr" ] || { echo "$1: stderr expected empty, got: $(cat "$work/stderr")"; return 1; }
     return 0
   fi
-  [ "$(wc -l <"$work/stderr")" -eq 1 ] && [ "$(tail -c 1 "$work/stderr" | od -An -c | tr -d ' ')" = '\n' ] ||
-    { echo "$1: not one diagnostic line on stderr: $(cat "$work/stderr")"; return 1; }
+  if [ "$(wc -l <"$work/stderr")" -ne 1 ] || [ -n "$(tail -c 1 "$work/stderr")" ]; then
+    echo "$1: not one diagnostic line on stderr: $(cat "$work/stderr")"
+    return 1
+  fi
   diagnostic=$(sed -nE 's/^([^:]*):[0-9]+:/\1:/p' "$work/stderr")
   [ "stderr $diagnostic" = "$want" ] ||
     { echo "$1: diagnostic '$(cat "$work/stderr")', expected '$want' with a line number"; return 1; }
