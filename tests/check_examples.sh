@@ -98,7 +98,7 @@ echo "check_examples: $count examples, $failures failed"
 # them, where a line ending in the system's reason may name another
 # system's. Each message of a list must begin one of their messages, or
 # (for a failure no input here can cause, such as ftell's) be text of the
-# built tool.
+# built tool (TOOL_FILE), part by part.
 tool=$tool_dir/markpeek
 inputs=$work/inputs
 mkdir -p "$inputs/folder"
@@ -144,11 +144,24 @@ done < <(
     grep -noE '"[a-z_]+\.cpp:[0-9]+:[a-z_0-9]+:[^"]*"' | tr -d '"' | sed 's|^|man/markpeek.1.in:|'
 )
 
+# text_of_tool MESSAGE: each part of the message between ": " is text of
+# the tool, where the message is made of a function's name and its words
+# ("fread: fread"), for a failure that no input here causes on this
+# system (reading a folder fails at the open on Windows).
+text_of_tool() {
+  local part rest=$1
+  while [ -n "$rest" ]; do
+    part=${rest%%: *}
+    if [ "$part" = "$rest" ]; then rest=""; else rest=${rest#*: }; fi
+    grep -qaF -- "$part" "$tool_file" || return 1
+  done
+}
+
 listed=0
 while IFS=: read -r doc lineno message; do
   listed=$((listed + 1))
   if ! awk -v m="$message" 'index($0, m) == 1 { found = 1 } END { exit !found }' <<<"$messages" &&
-    ! grep -qaF -- "$message" "$tool_file"; then
+    ! text_of_tool "$message"; then
     wrong=$((wrong + 1))
     echo "$doc:$lineno: markpeek has no message \"$message\""
   fi

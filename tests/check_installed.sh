@@ -32,6 +32,10 @@ case $tool in
 esac
 [ -f "$tool" ] || { echo "check_installed: no file $tool" >&2; exit 2; }
 tool=$(cd "$(dirname "$tool")" && pwd)/$(basename "$tool")
+# The checks run in other folders: a relative emulator path is made absolute.
+if [ ${#emulator[@]} -gt 0 ] && [[ ${emulator[0]} == */* ]]; then
+  emulator[0]=$(cd "$(dirname "${emulator[0]}")" && pwd)/$(basename "${emulator[0]}")
+fi
 cxx=${CXX:-g++}
 
 work=$(mktemp -d)
