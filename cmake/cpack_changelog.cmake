@@ -1,20 +1,20 @@
 # SPDX-License-Identifier: MIT
-# The packages' changelogs, made from CHANGELOG.md when the build is
-# configured: the Debian changelog (later compressed into the .deb's
+# The packages' changelogs, made from CHANGELOG.md by cpack when a package
+# is made (cpack_project.cmake.in), never by the configure step: the
+# Debian changelog (compressed into the .deb's
 # usr/share/doc/markpeek/changelog.gz) and the RPM's %changelog section.
-# Included from cmake/packaging.cmake.
 #
 # CHANGELOG.md holds one section per release, newest first, headed
 # "## VERSION (YYYY-MM-DD)", with one "- " item per change and its further
-# lines indented by two blanks. Backquotes become double quotes, as
-# neither changelog is Markdown.
+# lines indented by two blanks; above them, a section "## Unreleased" of
+# the same form holds the changes since, which give an entry of the
+# development version dated by SOURCE_DATE_EPOCH (the Debian one for the
+# distribution UNRELEASED). Backquotes become double quotes, as neither
+# changelog is Markdown. Any other line stops the package, naming it.
 #
-# markpeek_changelogs(MAINTAINER RELEASE DEBIAN_OUT RPM_OUT NEWEST_OUT):
-# MAINTAINER signs every entry, RELEASE is the RPM release of each
-# version; NEWEST_OUT receives the newest entry's version, which our
-# packages check against PROJECT_VERSION when they are made
-# (cpack_project.cmake.in), so that a build with a patched version still
-# configures.
+# markpeek_changelogs(SOURCE_DIR VERSION MAINTAINER RELEASE DEBIAN_OUT RPM_OUT):
+# VERSION is the package's (MARKPEEK_VERSION), MAINTAINER signs every
+# entry, RELEASE is the RPM release of each version.
 
 # _markpeek_weekday(YEAR MONTH DAY OUT): the English short name of the
 # day of the week (Sakamoto's method, Gregorian calendar).
@@ -31,20 +31,27 @@ function(_markpeek_weekday year month day out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-function(markpeek_changelogs maintainer release debian_out rpm_out newest_out)
-  set(source ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-  file(STRINGS ${source} lines)
+function(markpeek_changelogs source_dir package_version maintainer release debian_out rpm_out)
+  file(STRINGS ${source_dir}/CHANGELOG.md lines)
   set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
   set(debian "")
   set(rpm "")
   set(version "")
-  set(newest "")
   # Closes the Debian entry of the version before, if any.
   set(debian_close "")
+  # The unreleased changes' date: SOURCE_DATE_EPOCH's, which string(TIMESTAMP) takes.
+  string(TIMESTAMP today "%Y-%m-%d" UTC)
   foreach(line IN LISTS lines)
     string(REPLACE "`" "\"" line "${line}")
-    if(line MATCHES "^## ([0-9][0-9.]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+    set(heading "")
+    if(line STREQUAL "## Unreleased" AND version STREQUAL "")
+      set(heading "## ${package_version} (${today})")
+      set(distribution UNRELEASED)
+    elseif(line MATCHES "^## ")
+      set(heading "${line}")
+      set(distribution unstable)
+    endif()
+    if(heading MATCHES "^## ([0-9][0-9.a-z+]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
       set(version ${CMAKE_MATCH_1})
       set(year ${CMAKE_MATCH_2})
       math(EXPR month "${CMAKE_MATCH_3}")
@@ -52,15 +59,16 @@ function(markpeek_changelogs maintainer release debian_out rpm_out newest_out)
       _markpeek_weekday(${year} ${month} ${day} weekday)
       math(EXPR index "${month} - 1")
       list(GET months ${index} month_name)
-      if(newest STREQUAL "")
-        set(newest ${version})
-      else()
+      if(NOT rpm STREQUAL "")
         string(APPEND rpm "\n")
       endif()
-      string(APPEND debian "${debian_close}markpeek (${version}) unstable; urgency=medium\n\n")
+      string(APPEND debian "${debian_close}markpeek (${version}) ${distribution}; urgency=medium\n\n")
       set(debian_close
         "\n -- ${maintainer}  ${weekday}, ${CMAKE_MATCH_4} ${month_name} ${year} 00:00:00 +0000\n\n")
       string(APPEND rpm "* ${weekday} ${month_name} ${CMAKE_MATCH_4} ${year} ${maintainer} - ${version}-${release}\n")
+    elseif(NOT heading STREQUAL "")
+      message(FATAL_ERROR "CHANGELOG.md: a heading that is neither '## Unreleased' at the top "
+                          "nor '## VERSION (YYYY-MM-DD)': '${line}'")
     elseif(version STREQUAL "")
       # The file's own heading and introduction.
     elseif(line MATCHES "^- (.*)$")
@@ -74,13 +82,7 @@ function(markpeek_changelogs maintainer release debian_out rpm_out newest_out)
                           "an item nor its continuation: '${line}'")
     endif()
   endforeach()
-  set(${newest_out} "${newest}" PARENT_SCOPE)
   string(REGEX REPLACE "\n\n$" "\n" debian_close "${debian_close}")
-  # Rewritten only when they change (configure_file leaves an output alone
-  # that would not change), so that the build does not redo what depends
-  # on them.
-  file(WRITE ${debian_out}.new "${debian}${debian_close}")
-  configure_file(${debian_out}.new ${debian_out} COPYONLY)
-  file(WRITE ${rpm_out}.new "${rpm}")
-  configure_file(${rpm_out}.new ${rpm_out} COPYONLY)
+  file(WRITE ${debian_out} "${debian}${debian_close}")
+  file(WRITE ${rpm_out} "${rpm}")
 endfunction()

@@ -16,13 +16,12 @@ set(MARKPEEK_MAINTAINER "markpeek developers <markpeek@example.org>"
 
 set(_markpeek_debian ${PROJECT_SOURCE_DIR}/packaging/debian)
 
-# The changelogs come from CHANGELOG.md, whose newest entry must be the
-# version being packaged (cpack_project.cmake.in checks it).
-include(${CMAKE_CURRENT_LIST_DIR}/cpack_changelog.cmake)
+# Every package is of MARKPEEK_VERSION (cmake/version.cmake). Their
+# changelogs are made from CHANGELOG.md by cpack, when a package is made
+# (cpack_project.cmake.in), so that the configure step of a build that
+# makes none never reads it.
+set(CPACK_PACKAGE_VERSION ${MARKPEEK_VERSION})
 set(CPACK_RPM_PACKAGE_RELEASE 1)
-markpeek_changelogs("${MARKPEEK_MAINTAINER}" ${CPACK_RPM_PACKAGE_RELEASE}
-                    ${PROJECT_BINARY_DIR}/changelog/debian ${PROJECT_BINARY_DIR}/changelog/rpm
-                    MARKPEEK_CHANGELOG_NEWEST)
 
 # Read by cpack itself, once per generator, when the package is made. A
 # cross build's libraries are where dpkg-shlibdeps finds them for the
@@ -43,7 +42,7 @@ set(CPACK_MARKPEEK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME markpeek)
-  set(CPACK_PACKAGE_FILE_NAME markpeek-${PROJECT_VERSION}-windows-amd64)
+  set(CPACK_PACKAGE_FILE_NAME markpeek-${MARKPEEK_VERSION}-windows-amd64)
   # The files sit at the top of the zip: Windows' "Extract All" already
   # makes a folder for them, and the README's PATH step names that folder.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
@@ -53,13 +52,8 @@ if(WIN32)
   return()
 endif()
 
-add_custom_command(
-  OUTPUT changelog.gz
-  COMMAND ${MARKPEEK_GZIP} -9n -c changelog/debian > changelog.gz
-  DEPENDS ${PROJECT_BINARY_DIR}/changelog/debian
-  COMMENT "Compressing the Debian changelog")
-add_custom_target(markpeek_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
-# What the staging script adds to the .deb alone.
+# What the staging script adds to the .deb alone; cpack_project.cmake.in
+# makes changelog.gz.
 set(CPACK_MARKPEEK_DEBIAN_DOCS ${_markpeek_debian}/copyright ${PROJECT_BINARY_DIR}/changelog.gz)
 
 set(CPACK_PACKAGE_NAME markpeek)

@@ -36,7 +36,7 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_LIBRARY_ARCHITECTURE STREQUAL MARKPEEK
   message(FATAL_ERROR "The tarball would be named ${MARKPEEK_PLATFORM} (${MARKPEEK_TRIPLET}), "
                       "but this compiler builds for ${CMAKE_LIBRARY_ARCHITECTURE}")
 endif()
-set(_markpeek_tarball markpeek-${PROJECT_VERSION}-linux-${MARKPEEK_PLATFORM})
+set(_markpeek_tarball markpeek-${MARKPEEK_VERSION}-linux-${MARKPEEK_PLATFORM})
 add_custom_target(tarball
   COMMAND ${CMAKE_COMMAND} -DMARKPEEK_BUILD_DIR=${PROJECT_BINARY_DIR} -DMARKPEEK_CTEST=${CMAKE_CTEST_COMMAND}
           -P ${PROJECT_SOURCE_DIR}/cmake/tested.cmake

@@ -19,7 +19,8 @@
 #       BUILD_TESTING), and no other, each with its default in backquotes
 #       in the second ("" for an empty one).
 # The platforms come from cmake/platforms.txt through .ci/platforms. Also,
-# every package file name in the documents carries the project's version.
+# every package file name in the documents carries the version of the
+# newest release (project()'s).
 set -uo pipefail
 src=$1
 cd "$src" || exit 1
@@ -30,7 +31,8 @@ fail() {
   echo "$*"
 }
 
-version=$(packaging/version) || exit 1
+# The documents name the files of the newest release.
+version=$(packaging/version --release) || exit 1
 packages=$(.ci/platforms --packages) || exit 1
 
 # list NAME: the packages of one list, one a line.

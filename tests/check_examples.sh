@@ -6,7 +6,7 @@
 # that none can drift from it. With --update, it rewrites what the
 # documents show from what the tool prints instead, and changes nothing
 # else.
-#   check_examples.sh [--update] SOURCE_DIR TOOL_DIR MAKE_EXAMPLE BUILD_DIR
+#   check_examples.sh [--update] SOURCE_DIR TOOL_DIR MAKE_EXAMPLE [BUILD_DIR [TOOL_FILE]]
 # The examples: every ```console block of README.md, every .nf block of
 # man/markpeek.1.in whose first line begins with "$ ", and in README.txt
 # each indented "markpeek PATH" line followed by a line "prints" (a path
@@ -19,11 +19,14 @@
 # names the example where the packages install it, which here is the
 # scratch folder's copy. A block must run on its own: nothing carries over
 # from the block before. soxi and sox come from sox; without them the
-# check is skipped (status 77).
+# check is skipped (status 77). BUILD_DIR is the build whose update_docs
+# target rewrites the documents, named when they are out of date; TOOL_FILE
+# is the program whose text holds the messages, when TOOL_DIR/markpeek is a
+# script that runs it (tests/check_installed.sh).
 set -uo pipefail
 update=0
 [ "${1:-}" != --update ] || { update=1; shift; }
-src=$1 tool_dir=$2 make_example=$3 build=$4
+src=$1 tool_dir=$2 make_example=$3 build=${4:-} tool_file=${5:-$2/markpeek}
 command -v soxi >/dev/null || { echo "check_examples: skipped: the examples need soxi (Debian: sox)"; exit 77; }
 
 work=$(mktemp -d)
@@ -198,7 +201,7 @@ done
 # them, where a line ending in the system's reason may name another
 # system's. Each message of a list must begin one of their messages, or
 # (for a failure no input here can cause, such as ftell's) be text of the
-# built tool.
+# built tool (TOOL_FILE), part by part.
 tool=$tool_dir/markpeek
 inputs=$work/inputs
 mkdir -p "$inputs/folder"
@@ -276,11 +279,24 @@ done < <(
     sed 's/:  */:/; s|^|packaging/windows/README.txt:|'
 )
 
+# text_of_tool MESSAGE: each part of the message between ": " is text of
+# the tool, where the message is made of a function's name and its words
+# ("fread: fread"), for a failure that no input here causes on this
+# system (reading a folder fails at the open on Windows).
+text_of_tool() {
+  local part rest=$1
+  while [ -n "$rest" ]; do
+    part=${rest%%: *}
+    if [ "$part" = "$rest" ]; then rest=""; else rest=${rest#*: }; fi
+    grep -qaF -- "$part" "$tool_file" || return 1
+  done
+}
+
 listed=0
 while IFS=: read -r doc lineno message; do
   listed=$((listed + 1))
   if ! awk -v m="$message" 'index($0, m) == 1 { found = 1 } END { exit !found }' <<<"$messages" &&
-    ! grep -qaF -- "$message" "$tool"; then
+    ! text_of_tool "$message"; then
     wrong=$((wrong + 1))
     echo "$doc:$lineno: markpeek has no message \"$message\""
   fi
@@ -305,9 +321,9 @@ if [ "$update" -eq 1 ]; then
   fi
   # Whatever the tool's output cannot give, such as a message the manual
   # lists, is left to the author: the check says what remains.
-  exec bash "$0" "$src" "$tool_dir" "$make_example" "$build"
+  exec bash "$0" "$src" "$tool_dir" "$make_example" "$build" "$tool_file"
 fi
-if [ "$failures" -gt 0 ] || [ "$lines_wrong" -gt 0 ]; then
+if [ -n "$build" ] && { [ "$failures" -gt 0 ] || [ "$lines_wrong" -gt 0 ]; }; then
   echo "to update the documents, run: cmake --build $build --target update_docs"
 fi
 [ "$count" -gt 0 ] && [ "$failures" -eq 0 ] && [ "$shown" -gt 0 ] && [ "$listed" -gt 0 ] && [ "$wrong" -eq 0 ]

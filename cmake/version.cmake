@@ -1,0 +1,135 @@
+# SPDX-License-Identifier: MIT
+# The version of what a tree builds, from project()'s version (the newest
+# release) and the first "## " heading of CHANGELOG.md:
+#   "## Unreleased"        a development tree: VERSION+dev, which sorts
+#                          above VERSION and below any later release, in
+#                          dpkg's order and in rpm's
+#   "## VERSION (DATE)"    a released tree: exactly VERSION
+# Nothing else of CHANGELOG.md is read, and a file without such a heading
+# gives project()'s version, so that no text in it can stop a build; only
+# the making of a package checks it (markpeek_version_check).
+#
+# Included from CMakeLists.txt, after project(): markpeek_version() sets
+#   MARKPEEK_VERSION        the version every artefact carries
+#   MARKPEEK_VERSION_TWEAK  0 for a release, 1 for a development tree: the
+#                           fourth field of Windows' numeric versions
+#   MARKPEEK_DATE           the date of the newest release (YYYY-MM-DD), or
+#                           empty if CHANGELOG.md names none
+#
+# Run as a script, for the scripts that need the version without a build:
+#   cmake -P cmake/version.cmake                  prints MARKPEEK_VERSION
+#   cmake -DPRINT=release -P cmake/version.cmake  prints project()'s version
+#   cmake -DPRINT=check -P cmake/version.cmake    markpeek_version_check()
+# (packaging/version wraps these.)
+
+set(MARKPEEK_DEV_SUFFIX "+dev")
+
+# _markpeek_headings(SOURCE_DIR OUT): CHANGELOG.md's "## " lines, in order.
+function(_markpeek_headings source_dir out)
+  set(headings "")
+  if(EXISTS ${source_dir}/CHANGELOG.md)
+    file(STRINGS ${source_dir}/CHANGELOG.md headings REGEX "^## ")
+  endif()
+  set(${out} "${headings}" PARENT_SCOPE)
+endfunction()
+
+# _markpeek_release(HEADING VERSION_OUT DATE_OUT): a release's heading
+# split, or both empty for any other line.
+function(_markpeek_release heading version_out date_out)
+  set(version "")
+  set(date "")
+  if(heading MATCHES "^## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
+    set(version ${CMAKE_MATCH_1})
+    set(date ${CMAKE_MATCH_2})
+  endif()
+  set(${version_out} "${version}" PARENT_SCOPE)
+  set(${date_out} "${date}" PARENT_SCOPE)
+endfunction()
+
+# markpeek_version(SOURCE_DIR RELEASE): sets the variables above in the
+# caller's scope; RELEASE is project()'s version.
+macro(markpeek_version source_dir release)
+  _markpeek_headings(${source_dir} _markpeek_headings_list)
+  set(MARKPEEK_VERSION ${release})
+  set(MARKPEEK_VERSION_TWEAK 0)
+  set(MARKPEEK_DATE "")
+  list(LENGTH _markpeek_headings_list _markpeek_count)
+  if(_markpeek_count GREATER 0)
+    list(GET _markpeek_headings_list 0 _markpeek_first)
+    if(_markpeek_first STREQUAL "## Unreleased")
+      set(MARKPEEK_VERSION ${release}${MARKPEEK_DEV_SUFFIX})
+      set(MARKPEEK_VERSION_TWEAK 1)
+    endif()
+    foreach(_markpeek_heading IN LISTS _markpeek_headings_list)
+      _markpeek_release("${_markpeek_heading}" _markpeek_v MARKPEEK_DATE)
+      if(MARKPEEK_DATE)
+        break()
+      endif()
+    endforeach()
+  endif()
+endmacro()
+
+# markpeek_version_check(SOURCE_DIR RELEASE): stops with a message unless
+# CHANGELOG.md agrees with project()'s version RELEASE: its first heading
+# is "## RELEASE (DATE)", or "## Unreleased" followed by that one, and
+# every release heading is well formed, with versions and dates falling
+# from each to the next.
+function(markpeek_version_check source_dir release)
+  _markpeek_headings(${source_dir} headings)
+  set(where "CHANGELOG.md")
+  list(LENGTH headings count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${where} has no '## ' heading; the newest must be '## ${release} (YYYY-MM-DD)'")
+  endif()
+  list(GET headings 0 first)
+  if(first STREQUAL "## Unreleased")
+    list(REMOVE_AT headings 0)
+    list(LENGTH headings count)
+    if(count EQUAL 0)
+      message(FATAL_ERROR "${where}: no release below '## Unreleased'; project()'s version is ${release}")
+    endif()
+  endif()
+  set(later_version "")
+  set(later_date "")
+  foreach(heading IN LISTS headings)
+    _markpeek_release("${heading}" version date)
+    if(NOT version)
+      message(FATAL_ERROR "${where}: '${heading}' is neither '## Unreleased' at the top "
+                          "nor '## VERSION (YYYY-MM-DD)'")
+    endif()
+    if(later_version STREQUAL "")
+      if(NOT version STREQUAL release)
+        message(FATAL_ERROR "${where}'s newest release is ${version}, but project() in "
+                            "CMakeLists.txt says ${release}")
+      endif()
+    elseif(NOT version VERSION_LESS later_version OR date STRGREATER later_date)
+      message(FATAL_ERROR "${where}: ${version} (${date}) is not older than ${later_version} "
+                          "(${later_date}) above it")
+    endif()
+    set(later_version ${version})
+    set(later_date ${date})
+  endforeach()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  get_filename_component(_markpeek_source ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+  file(STRINGS ${_markpeek_source}/CMakeLists.txt _markpeek_project REGEX "^project\\(markpeek VERSION ")
+  if(NOT _markpeek_project MATCHES "^project\\(markpeek VERSION ([0-9]+\\.[0-9]+\\.[0-9]+)[ )]")
+    message(FATAL_ERROR "version: no project(markpeek VERSION X.Y.Z ...) in CMakeLists.txt")
+  endif()
+  set(_markpeek_release ${CMAKE_MATCH_1})
+  if(NOT DEFINED PRINT OR PRINT STREQUAL "")
+    markpeek_version(${_markpeek_source} ${_markpeek_release})
+    set(_markpeek_print ${MARKPEEK_VERSION})
+  elseif(PRINT STREQUAL "release")
+    set(_markpeek_print ${_markpeek_release})
+  elseif(PRINT STREQUAL "check")
+    markpeek_version_check(${_markpeek_source} ${_markpeek_release})
+    markpeek_version(${_markpeek_source} ${_markpeek_release})
+    set(_markpeek_print "${MARKPEEK_VERSION}: CHANGELOG.md agrees with project()")
+  else()
+    message(FATAL_ERROR "version: PRINT is empty, release or check, not '${PRINT}'")
+  endif()
+  # message() writes to the standard error; the scripts read the output.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${_markpeek_print}")
+endif()
