@@ -4,6 +4,8 @@
 # one, or else GoogleTest built here from its sources (Debian: googletest,
 # which puts them in /usr/src/googletest). A cross build sets
 # MARKPEEK_GTEST_FROM_SOURCE, as the installed libraries are for the host.
+# Sets MARKPEEK_GTEST_FOUND to whether there is either; the top-level
+# CMakeLists.txt decides what a build without one does.
 
 option(MARKPEEK_GTEST_FROM_SOURCE
        "Build GoogleTest from MARKPEEK_GTEST_SOURCE_DIR even if one is installed" OFF)
@@ -19,13 +21,11 @@ if(NOT MARKPEEK_GTEST_FROM_SOURCE)
   endif()
 endif()
 
-if(NOT GTest_FOUND)
-  if(NOT EXISTS ${MARKPEEK_GTEST_SOURCE_DIR}/CMakeLists.txt)
-    message(FATAL_ERROR
-      "The tests need GoogleTest: install it (Debian: libgtest-dev libgmock-dev) "
-      "or its sources (Debian: googletest, in /usr/src/googletest), or set "
-      "MARKPEEK_GTEST_SOURCE_DIR to a GoogleTest source tree.")
-  endif()
+set(MARKPEEK_GTEST_FOUND ON)
+if(GTest_FOUND)
+elseif(NOT EXISTS ${MARKPEEK_GTEST_SOURCE_DIR}/CMakeLists.txt)
+  set(MARKPEEK_GTEST_FOUND OFF)
+else()
   message(STATUS "Building GoogleTest from ${MARKPEEK_GTEST_SOURCE_DIR}")
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -4,7 +4,7 @@
 # build to the next. The linker would stamp the PE header with the time of
 # the link; without that stamp the header says 0, until the strip of
 # cpack's install writes SOURCE_DATE_EPOCH there (cpack_project.cmake sets
-# it to the last commit's date). Included from cmake/packaging.cmake in a
+# it to the release's date in CHANGELOG.md). Included from cmake/packaging.cmake in a
 # Windows build.
 
 target_link_options(markpeek PRIVATE LINKER:--no-insert-timestamp)
