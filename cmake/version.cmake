@@ -20,6 +20,7 @@
 #   cmake -P cmake/version.cmake                  prints MARKPEEK_VERSION
 #   cmake -DPRINT=release -P cmake/version.cmake  prints project()'s version
 #   cmake -DPRINT=check -P cmake/version.cmake    markpeek_version_check()
+#   cmake -DPRINT=date -P cmake/version.cmake     prints MARKPEEK_DATE
 # (packaging/version wraps these.)
 
 set(MARKPEEK_DEV_SUFFIX "+dev")
@@ -127,8 +128,14 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     markpeek_version_check(${_markpeek_source} ${_markpeek_release})
     markpeek_version(${_markpeek_source} ${_markpeek_release})
     set(_markpeek_print "${MARKPEEK_VERSION}: CHANGELOG.md agrees with project()")
+  elseif(PRINT STREQUAL "date")
+    markpeek_version(${_markpeek_source} ${_markpeek_release})
+    if(NOT MARKPEEK_DATE)
+      message(FATAL_ERROR "version: no release headed '## VERSION (YYYY-MM-DD)' in CHANGELOG.md")
+    endif()
+    set(_markpeek_print ${MARKPEEK_DATE})
   else()
-    message(FATAL_ERROR "version: PRINT is empty, release or check, not '${PRINT}'")
+    message(FATAL_ERROR "version: PRINT is empty, release, check or date, not '${PRINT}'")
   endif()
   # message() writes to the standard error; the scripts read the output.
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${_markpeek_print}")
