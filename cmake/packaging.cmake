@@ -47,7 +47,14 @@ if(WIN32)
   # makes a folder for them, and the README's PATH step names that folder.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_STRIP_FILES ON)
-  include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
+  # A README.txt for Notepad users beside the tool, and an .exe whose
+  # bytes do not change from one build to the next: the linker would stamp
+  # the PE header with the time of the link; without that stamp the header
+  # says 0, until the strip of cpack's install writes SOURCE_DATE_EPOCH
+  # there (cpack_project.cmake sets it to the release's date in
+  # CHANGELOG.md).
+  target_link_options(markpeek PRIVATE LINKER:--no-insert-timestamp)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
   include(CPack)
   return()
 endif()

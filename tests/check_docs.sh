@@ -33,7 +33,7 @@ fail() {
 
 # The documents name the files of the newest release.
 version=$(packaging/version --release) || exit 1
-packages=$(.ci/platforms --packages) || exit 1
+packages=$(.ci/platforms --packages format name) || exit 1
 
 # list NAME: the packages of one list, one a line.
 list() { .ci/install-packages --print --list "$1"; }
@@ -74,7 +74,7 @@ for doc in $docs; do
       ;;
     names)
       format=${words[1]}
-      wanted=$(awk -v f="$format" '$2 == f { print $4 }' <<<"$packages" | uniq | tr '\n' ' ')
+      wanted=$(awk -v f="$format" '$1 == f { print $2 }' <<<"$packages" | uniq | tr '\n' ' ')
       next=$(sed -n "$((lineno + 1))p" "$doc")
       shown=$(backquoted "$next" | sed 's/^linux-//' | tr '\n' ' ')
       [ "$shown" = "$wanted" ] ||

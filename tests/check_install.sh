@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs a build into a scratch prefix and checks what lands where: the
-# files below and nothing else (what one package format wants is added by
-# that package, not by the install); the installed tool must list the
+# files of packaging/layout's "install" (a Windows build's: "windows") and
+# nothing else (what one package format wants is added by that package,
+# not by the install); the installed tool must list the
 # installed example as EXAMPLE_LISTING shows. With DESTDIR set, the build
 # installs there under its own prefix instead, as a distribution stages
 # it, and nothing may land in DESTDIR outside that prefix.
@@ -22,12 +23,11 @@ else
   cmake --install "$build" --prefix "$prefix" >/dev/null
 fi
 case $tool in
-*.exe) # the layout of the Windows zip
-  files="$tool README.txt LICENSE markpeek.txt examples/markers.wav" ;;
-*)
-  files="bin/$tool share/man/man1/markpeek.1.gz share/doc/markpeek/README.md
-         share/doc/markpeek/CHANGELOG.md share/doc/markpeek/examples/markers.wav" ;;
+*.exe) layout=windows program=$tool ;;
+*) layout=install program=bin/$tool ;;
 esac
+files=$(awk -v f=$layout '!/^#/ { for (i = 2; i <= NF; i++) if ($i == f) print $1 }' \
+  "$(dirname "$0")/../packaging/layout")
 for f in $files; do
   test -f "$prefix/$f" || { echo "not installed: $f"; exit 1; }
 done
@@ -36,8 +36,8 @@ inside=${prefix#"$root"}
 expected=$(for f in $files; do echo ".$inside/$f"; done)
 extra=$(cd "$root" && find . ! -type d | grep -vxF "$expected") &&
   { echo "installed beyond the layout:" $extra; exit 1; }
-test -x "$prefix/${files%% *}"
+test -x "$prefix/$program"
 example=$(printf '%s\n' $files | grep 'markers\.wav$')
-"$@" "$prefix/${files%% *}" "$prefix/$example" | cmp - "$listing" ||
+"$@" "$prefix/$program" "$prefix/$example" | cmp - "$listing" ||
   { echo "the installed tool does not list the installed example as $listing shows"; exit 1; }
 echo "installed:" $files

@@ -15,18 +15,22 @@ endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MARKPEEK_PLATFORM MARKPEEK_TRIPLET MARKPEEK_EMULATOR)
 string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${MARKPEEK_TRIPLET}")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR "")
+# The emulator is kept in the build's cache, where the scripts that run
+# a build's programs (.ci/same-output, packaging/check) read it.
+set(_markpeek_emulator "")
 if(MARKPEEK_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${MARKPEEK_EMULATOR})
+  set(_markpeek_emulator ${MARKPEEK_EMULATOR})
   list(GET MARKPEEK_EMULATOR 0 _markpeek_program)
   if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../${_markpeek_program})
-    list(TRANSFORM CMAKE_CROSSCOMPILING_EMULATOR PREPEND ${CMAKE_CURRENT_LIST_DIR}/../ AT 0)
+    list(TRANSFORM _markpeek_emulator PREPEND ${CMAKE_CURRENT_LIST_DIR}/../ AT 0)
   elseif(_markpeek_program MATCHES "^qemu-")
     # qemu-user runs a dynamically linked program with the target's C
     # library from Debian's cross folder.
-    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${MARKPEEK_TRIPLET})
+    list(APPEND _markpeek_emulator -L /usr/${MARKPEEK_TRIPLET})
   endif()
 endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR "${_markpeek_emulator}" CACHE STRING
+    "What runs this build's programs here, from its platform's row" FORCE)
 
 # A cross build takes libraries, headers and packages from the target's
 # folders alone (for Debian's compilers, /usr/<triplet>), and programs
