@@ -16,15 +16,18 @@ constexpr char EOF_TEXT[] = "unexpected EOF\n";
 constexpr std::uint32_t DUMP_BLOCK_SIZE = 2048;
 
 // Pushes out what stdout still holds, so that the listing comes before the
-// diagnostic. False when that write fails too.
+// diagnostic. False when that write fails too. errno is kept, so that the
+// report describes its own failure, not the flush's.
 bool flush_stdout()
 {
-    return std::fflush(stdout) == 0;
+    int saved = errno;
+    bool flushed = std::fflush(stdout) == 0;
+    errno = saved;
+    return flushed;
 }
 
 // Writes the "file:line:func:what: " prefix and pushes it out before the
-// system's text follows. errno is kept across the writes so that the text
-// describes the failure being reported, not a failed flush.
+// system's text follows; returns errno as it was before these writes.
 int write_prefix(const char *file, int line, const char *func, const char *what)
 {
     int saved = errno;
@@ -57,9 +60,7 @@ void report_msg(const char *file, int line, const char *func, const char *messag
 
 void report_sys(const char *file, int line, const char *func, const char *what)
 {
-    int saved = errno;
     bool stdout_sound = flush_stdout();
-    errno = saved;
     errno = write_prefix(file, line, func, what);
     std::perror(nullptr);
     end_failed(stdout_sound);
@@ -75,10 +76,8 @@ void report_sys_stdout_failed(const char *file, int line, const char *func, cons
 void report_stream(const char *file, int line, const char *func, std::FILE *stream,
                    const char *op)
 {
-    int saved = errno;
     bool stdout_sound = flush_stdout();
-    errno = saved;
-    write_prefix(file, line, func, op);
+    int saved = write_prefix(file, line, func, op);
     if (std::feof(stream)) {
         std::fwrite(EOF_TEXT, 1, sizeof EOF_TEXT - 1, stderr);
     } else {
