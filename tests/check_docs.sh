@@ -5,7 +5,7 @@
 # A document marks what it shows with a comment line of its own, which
 # applies to what follows it:
 #   <!-- check: packages LIST... -->  the next line is an apt-get install
-#       line whose packages are those of the lists of .ci/packages/, in
+#       line whose packages are those of the lists of .ci/packages, in
 #       order (.ci/install-packages --print --list LIST, so "cross" too).
 #       Every apt-get install line of a Debian package must be so marked.
 #   <!-- check: names FORMAT -->  the next line names, in backquotes, the

@@ -4,9 +4,10 @@
 # build nor the tests need these tools; the files they made are committed.
 # The writers are libsndfile, npm's wavefile, Audio::Wav, GStreamer's
 # wavparse and wavenc, flac, and wavpack with wvunpack: the Debian packages
-# of .ci/packages/fixtures, which it installs where they are missing (as
-# root; otherwise it says what to install), and wavefile as pinned in
-# bench/peers/package-lock.json, the version the benchmark measures.
+# of the list fixtures of .ci/packages, which it installs where they are
+# missing (as root; otherwise it says what to install), and wavefile as
+# pinned in bench/peers/package-lock.json, the version the benchmark
+# measures.
 # Every input is fixed and none of these writers stores a date or a random
 # value in the WAVE files made here, so a rerun makes the same bytes; the
 # exception is GStreamer's wavenc given cue ids that collide once renamed,
