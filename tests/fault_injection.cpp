@@ -28,9 +28,10 @@
 // diagnostic that names the system's reason. It also drives markpeek into a non-blocking pipe that is full at first
 // and then drained, where writes fail with EAGAIN at random places: stdout
 // must be the first bytes of the listing every time; and runs it with
-// stdout closed, which is a failure only when there is a listing to lose.
+// stdout closed and on a full device, each a failure only when there is a
+// listing to lose; these runs need no strace.
 // Exits 0 when every run ends so, 1 otherwise, 77 when strace is missing or
-// cannot trace here. CTest runs it as the test fault_injection in a native
+// cannot trace here and the runs without it ended so. CTest runs it as the test fault_injection in a native
 // build (tests/CMakeLists.txt).
 #include "platform.hpp"
 #include "riff_writer.hpp"
@@ -590,27 +591,42 @@ outcome pipe_run(const std::string &markpeek, const std::string &path, const std
     return {status, out, read_text(err_path), {}};
 }
 
-// A caller may close stdout. With nothing to list that is no failure, as
-// with the GNU tools; with cue points to list, the lost listing is told.
-int check_closed_stdout(const std::string &markpeek, const std::string &dir)
+// A caller may close stdout, or send it to a full device. With nothing to
+// list, neither is a failure (for a closed stdout, as with the GNU tools);
+// with cue points to list, the lost listing is told. The full device is
+// left out where the system has none.
+int check_stdout_without_room(const std::string &markpeek, const std::string &dir)
 {
-    const std::string lost = std::string(":write of output failed: ") + std::strerror(EBADF);
+    const struct {
+        const char *name;
+        const char *device; // null for a closed stdout
+        int error;
+    } destinations[] = {{"closed", nullptr, EBADF}, {"on a full device", full_device(), ENOSPC}};
     const struct {
         const char *name;
         std::vector<cue_point> points;
         int status;
     } cases[] = {{"no points", {}, 0}, {"two points", {{1, 0, 0}, {2, 512, 512}}, 1}};
     int failures = 0;
-    for (const auto &c : cases) {
-        const std::string path = dir + "/closed.wav";
-        write_file(path, riff(cat({chunk("fmt ", fmt_pcm(1, 8000, 16)), chunk("data", bytes(4, 0)),
-                                   chunk("cue ", cue(c.points))})));
-        int status = exit_status(start_markpeek(markpeek, path, -1, dir + "/closed.err"));
-        std::string err = read_text(dir + "/closed.err");
-        bool ok = status == c.status && (c.status == 0 ? err.empty() : is_diagnostic_ending(err, lost));
-        std::printf("%s stdout closed, %s: status %d, stderr %s\n", ok ? "ok  " : "FAIL", c.name,
-                    status, shown(err).c_str());
-        failures += ok ? 0 : 1;
+    for (const auto &d : destinations) {
+        if (d.device != nullptr && no_full_device() != nullptr)
+            continue;
+        const std::string lost = std::string(":write of output failed: ") + std::strerror(d.error);
+        for (const auto &c : cases) {
+            const std::string path = dir + "/no-room.wav";
+            write_file(path, riff(cat({chunk("fmt ", fmt_pcm(1, 8000, 16)),
+                                       chunk("data", bytes(4, 0)), chunk("cue ", cue(c.points))})));
+            int out_fd = d.device == nullptr ? -1 : open(d.device, O_WRONLY);
+            int status = exit_status(start_markpeek(markpeek, path, out_fd, dir + "/no-room.err"));
+            if (out_fd >= 0)
+                close(out_fd);
+            std::string err = read_text(dir + "/no-room.err");
+            bool ok = status == c.status &&
+                      (c.status == 0 ? err.empty() : is_diagnostic_ending(err, lost));
+            std::printf("%s stdout %s, %s: status %d, stderr %s\n", ok ? "ok  " : "FAIL", d.name,
+                        c.name, status, shown(err).c_str());
+            failures += ok ? 0 : 1;
+        }
     }
     return failures;
 }
@@ -664,7 +680,8 @@ int main(int argc, char **argv)
     }
     std::error_code ignored;
     // These two need no strace.
-    int pipe_failures = check_closed_stdout(t.markpeek, root) + check_nonblocking_pipe(t.markpeek, root);
+    int pipe_failures =
+        check_stdout_without_room(t.markpeek, root) + check_nonblocking_pipe(t.markpeek, root);
     if (std::string why = strace_unusable(t); !why.empty()) {
         std::filesystem::remove_all(root, ignored);
         std::printf("skipped: %s\n", why.c_str());
