@@ -123,7 +123,7 @@ else
     "$src/fuzz/corpus/count-too-large.wav" "$src/fuzz/corpus/no-cue.wav" >"$work/faults.log" 2>&1
   status=$?
   tail -n 5 "$work/faults.log"
-  outcome faults "$status" "$(sed -n 's/^skipped: //p' "$work/faults.log")"
+  outcome faults "$status" "$([ "$status" -ne 77 ] || sed -n 's/^skipped: //p' "$work/faults.log")"
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then
