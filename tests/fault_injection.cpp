@@ -25,14 +25,15 @@
 // Besides the fixtures named on the command line, it writes a long
 // listing, a cue chunk of no points and a directory to read, so that each
 // of these endings is reached with a listing and without one, and with a
-// diagnostic that names the system's reason. It also drives markpeek into a non-blocking pipe that is full at first
+// diagnostic that names the system's reason.
+// It also drives markpeek into a non-blocking pipe that is full at first
 // and then drained, where writes fail with EAGAIN at random places: stdout
 // must be the first bytes of the listing every time; and runs it with
 // stdout closed and on a full device, each a failure only when there is a
 // listing to lose; these runs need no strace.
 // Exits 0 when every run ends so, 1 otherwise, 77 when strace is missing or
-// cannot trace here and the runs without it ended so. CTest runs it as the test fault_injection in a native
-// build (tests/CMakeLists.txt).
+// cannot trace here and the runs without it ended so. CTest runs it as the
+// test fault_injection in a native build (tests/CMakeLists.txt).
 #include "platform.hpp"
 #include "riff_writer.hpp"
 
