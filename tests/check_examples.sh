@@ -20,13 +20,16 @@
 # scratch folder's copy. A block must run on its own: nothing carries over
 # from the block before. soxi and sox come from sox; without them the
 # check is skipped (status 77). BUILD_DIR is the build whose update_docs
-# target rewrites the documents, named when they are out of date; TOOL_FILE
-# is the program whose text holds the messages, when TOOL_DIR/markpeek is a
-# script that runs it (tests/check_installed.sh).
+# target rewrites the documents, named when they are out of date. TOOL_FILE
+# is the built program, TOOL_DIR/markpeek unless given, whose text must hold
+# each listed message that no input here makes it print; given as "", as
+# tests/check_installed.sh gives it, such messages are only named: an
+# installed markpeek is judged by what it does alone, and may be a script
+# that runs the real one, so they are left to the build's own check.
 set -uo pipefail
 update=0
 [ "${1:-}" != --update ] || { update=1; shift; }
-src=$1 tool_dir=$2 make_example=$3 build=${4:-} tool_file=${5:-$2/markpeek}
+src=$1 tool_dir=$2 make_example=$3 build=${4:-} tool_file=${5-$2/markpeek}
 command -v soxi >/dev/null || { echo "check_examples: skipped: the examples need soxi (Debian: sox)"; exit 77; }
 
 work=$(mktemp -d)
@@ -201,7 +204,8 @@ done
 # them, where a line ending in the system's reason may name another
 # system's. Each message of a list must begin one of their messages, or
 # (for a failure no input here can cause, such as ftell's) be text of the
-# built tool (TOOL_FILE), part by part.
+# built tool (TOOL_FILE), part by part, or with no TOOL_FILE be named as
+# left to the build's check.
 tool=$tool_dir/markpeek
 inputs=$work/inputs
 mkdir -p "$inputs/folder"
@@ -292,11 +296,14 @@ text_of_tool() {
   done
 }
 
-listed=0
+listed=0 unprinted=()
 while IFS=: read -r doc lineno message; do
   listed=$((listed + 1))
-  if ! awk -v m="$message" 'index($0, m) == 1 { found = 1 } END { exit !found }' <<<"$messages" &&
-    ! text_of_tool "$message"; then
+  if awk -v m="$message" 'index($0, m) == 1 { found = 1 } END { exit !found }' <<<"$messages"; then
+    continue
+  elif [ -z "$tool_file" ]; then
+    unprinted+=("$message")
+  elif ! text_of_tool "$message"; then
     wrong=$((wrong + 1))
     echo "$doc:$lineno: markpeek has no message \"$message\""
   fi
@@ -313,6 +320,8 @@ done < <(
 )
 [ "$update" -eq 1 ] ||
   echo "check_examples: $shown diagnostic lines and $listed messages shown, $wrong not printed by markpeek"
+[ ${#unprinted[@]} -eq 0 ] ||
+  echo "check_examples: no input here makes markpeek print these, left to the build's check: $(printf '"%s" ' "${unprinted[@]}")"
 if [ "$update" -eq 1 ]; then
   if [ ${#changed[@]} -eq 0 ]; then
     echo "check_examples: the documents show what markpeek prints; nothing changed"

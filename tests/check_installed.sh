@@ -6,15 +6,23 @@
 #   tests/check_installed.sh [EMULATOR...] MARKPEEK
 # e.g. tests/check_installed.sh /usr/bin/markpeek, or for Windows
 # tests/check_installed.sh cmake/wine-run ./markpeek.exe. Run from any
-# folder, on the unpacked source tarball. It checks
+# folder, on the unpacked source tarball. MARKPEEK is judged by what it
+# does alone, never by the bytes of its file, so it may be a script that
+# runs the real one. It checks
 #   examples  the README's and the manual's examples and diagnostics
-#             (tests/check_examples.sh; needs sox);
+#             (tests/check_examples.sh; needs sox); a message the manual
+#             lists that no input causes here (ftell's) is named and left
+#             to the build's doc_examples, which finds it in the built
+#             tool;
 #   fixtures  the replay of the fuzz corpora (fuzz/check_invariant): every
 #             input of fuzz/regression/ and the example give exactly the
 #             status, stdout and diagnostic of their .expected file, and
 #             the seed corpus keeps the invariant;
-#   faults    every system call on its input and output failed in turn
-#             (tests/fault_injection; needs strace and a native markpeek).
+#   faults    its stdout closed, on /dev/full and a non-blocking pipe, and
+#             with strace every system call on its input and output
+#             failed in turn (tests/fault_injection; needs a native
+#             markpeek; without strace, the part runs the first three
+#             and counts as skipped).
 # The helper programs (make_example, for a sample of the examples,
 # check_invariant and fault_injection) are compiled here with $CXX (g++
 # unless set), straight from the sources, without the project's build.
@@ -90,7 +98,7 @@ if ! command -v soxi >/dev/null; then
 elif ! compile make_example native make_example.cpp riff_writer.cpp platform_posix.cpp; then
   outcome examples 77 "no C++20 compiler ($cxx) for make_example"
 else
-  bash "$src/tests/check_examples.sh" "$src" "$work/bin" "$work/make_example" "" "$tool"
+  bash "$src/tests/check_examples.sh" "$src" "$work/bin" "$work/make_example" "" ""
   outcome examples $?
 fi
 
@@ -105,19 +113,17 @@ else
   outcome fixtures $?
 fi
 
-# The injected faults.
+# The faults: the runs without strace, then those under it where it is.
 if [ ${#emulator[@]} -gt 0 ]; then
-  outcome faults 77 "strace traces a native markpeek only, not one under ${emulator[0]}"
-elif ! command -v strace >/dev/null; then
-  outcome faults 77 "the faults need strace"
+  outcome faults 77 "fault_injection starts a native markpeek only, not one under ${emulator[0]}"
 elif ! compile fault_injection native fault_injection.cpp riff_writer.cpp platform_posix.cpp; then
   outcome faults 77 "no C++20 compiler ($cxx) for fault_injection"
 else
-  "$work/fault_injection" "$(command -v strace)" "$tool" "$src/examples/markers.wav" \
+  "$work/fault_injection" "$(command -v strace || echo strace)" "$tool" "$src/examples/markers.wav" \
     "$src/fuzz/corpus/count-too-large.wav" "$src/fuzz/corpus/no-cue.wav" >"$work/faults.log" 2>&1
   status=$?
   tail -n 5 "$work/faults.log"
-  outcome faults "$status" "$([ "$status" -eq 77 ] && echo "strace cannot trace here")"
+  outcome faults "$status" "$([ "$status" -ne 77 ] || sed -n 's/^skipped: //p' "$work/faults.log")"
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then

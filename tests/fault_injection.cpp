@@ -7,25 +7,33 @@
 // A clean run under strace lists the calls: the open of the input path,
 // every call on the descriptor it returned until that is closed, and every
 // call on descriptors 1 and 2; the dynamic loader's calls are left alone.
-// Each is then failed with EIO, and each write and the close of stdout also
-// with ENOSPC. The run must end so:
+// Each is then failed with EIO, each write and the close of stdout also
+// with ENOSPC, and the close of stdout also with EBADF, as when a caller
+// closed it. The run must end so:
 //   - a failed write or close of stdout: status 1, stdout the first bytes
 //     of the clean run's, and stderr the one diagnostic "write of output
-//     failed: <the injected error's text>";
+//     failed: <the injected error's text>"; but a close failed with EBADF
+//     after an empty listing lost nothing, so that run is the clean run;
 //   - a failed write of stderr: the clean run's status, stdout the first
 //     bytes of the clean run's, and stderr the clean run's with at most one
-//     stretch missing, the bytes of the failed write;
+//     stretch missing, the bytes of the failed write (so the reason that
+//     follows still names the first failure, not the write's);
 //   - any other call (both streams then go to one file, to show their
 //     order): either exactly as the clean run, as when the C library made
 //     up for the call, or status 1, whole lines of the clean run's stdout,
 //     and after them one diagnostic that ends in the injected error's text.
+// Besides the fixtures named on the command line, it writes a long
+// listing, a cue chunk of no points and a directory to read, so that each
+// of these endings is reached with a listing and without one, and with a
+// diagnostic that names the system's reason.
 // It also drives markpeek into a non-blocking pipe that is full at first
 // and then drained, where writes fail with EAGAIN at random places: stdout
 // must be the first bytes of the listing every time; and runs it with
-// stdout closed, which is a failure only when there is a listing to lose.
+// stdout closed and on a full device, each a failure only when there is a
+// listing to lose; these runs need no strace.
 // Exits 0 when every run ends so, 1 otherwise, 77 when strace is missing or
-// cannot trace here. CTest runs it as the test fault_injection in a native
-// build (tests/CMakeLists.txt).
+// cannot trace here and the runs without it ended so. CTest runs it as the
+// test fault_injection in a native build (tests/CMakeLists.txt).
 #include "platform.hpp"
 #include "riff_writer.hpp"
 
@@ -80,6 +88,7 @@ struct error_kind {
 };
 constexpr error_kind EIO_ERROR = {EIO, "EIO"};
 constexpr error_kind ENOSPC_ERROR = {ENOSPC, "ENOSPC"};
+constexpr error_kind EBADF_ERROR = {EBADF, "EBADF"};
 
 // The ways a run may end well, as the header says.
 enum class ending { same, failed_cleanly, output_failed, diagnostic_cut };
@@ -252,6 +261,12 @@ std::optional<ending> ending_of(const outcome &run, const outcome &clean, const 
                                 const error_kind &e)
 {
     const std::string text = std::strerror(e.number);
+    // With no descriptor to close, nothing was lost when nothing was listed.
+    if (t.is_close_out && e.number == EBADF && clean.out.empty()) {
+        if (run.status == clean.status && run.out.empty() && run.err == clean.err)
+            return ending::same;
+        return std::nullopt;
+    }
     if (t.is_write_out || t.is_close_out) {
         // Every byte that reached stdout is the listing's, and the loss is
         // told, whatever the C library did with the bytes it held.
@@ -325,7 +340,7 @@ bytes many_lines_wav()
 // A file to run markpeek on.
 struct input {
     std::string path;
-    bool long_listing; // fail only its reads and writes
+    bool long_listing; // fail only its reads, its writes and the close of stdout
 };
 
 // An input whose run under strace is the same as without it, with that
@@ -373,17 +388,33 @@ std::string strace_unusable(const tools &t)
     return "";
 }
 
-// The inputs named on the command line, and a long listing written in dir
-// for reads and writes that fail in the middle of the output. Its seeks
-// repeat, point after point, what the small fixtures already fail one by
-// one.
+// The inputs named on the command line, and those written in dir: a long
+// listing, for reads and writes that fail in the middle of the output (its
+// seeks repeat, point after point, what the small fixtures already fail
+// one by one); a cue chunk of no points, whose listing is empty; and a
+// directory, whose first read fails with a reason of the system's own.
 std::vector<input> inputs_of(char **first, char **last, const std::string &dir)
 {
     std::vector<input> inputs;
     for (char **arg = first; arg != last; ++arg)
         inputs.push_back({*arg, false});
-    inputs.push_back({dir + "/many-lines.wav", true});
-    write_file(inputs.back().path, many_lines_wav());
+    const struct {
+        const char *name;
+        bytes content;
+        bool long_listing;
+    } written[] = {
+        {"many-lines.wav", many_lines_wav(), true},
+        {"no-points.wav",
+         riff(cat({chunk("fmt ", fmt_pcm(1, 8000, 16)), chunk("data", bytes(4, 0)),
+                   chunk("cue ", cue({}))})),
+         false},
+    };
+    for (const auto &w : written) {
+        inputs.push_back({dir + "/" + w.name, w.long_listing});
+        write_file(inputs.back().path, w.content);
+    }
+    inputs.push_back({dir + "/a-directory", false});
+    std::filesystem::create_directory(inputs.back().path);
     return inputs;
 }
 
@@ -410,8 +441,8 @@ std::optional<fixture> clean_run(const tools &t, const input &in, const std::str
     return fixture{in, std::move(clean), std::move(calls)};
 }
 
-// Every call failed with EIO, and each write and the close of stdout with
-// ENOSPC too.
+// Every call failed with EIO, each write and the close of stdout with
+// ENOSPC too, and the close of stdout with EBADF as well.
 std::vector<job> plan(const std::vector<fixture> &fixtures)
 {
     std::vector<job> jobs;
@@ -424,6 +455,8 @@ std::vector<job> plan(const std::vector<fixture> &fixtures)
             jobs.push_back({f, call, EIO_ERROR});
             if (is_write || call.is_close_out)
                 jobs.push_back({f, call, ENOSPC_ERROR});
+            if (call.is_close_out)
+                jobs.push_back({f, call, EBADF_ERROR});
         }
     }
     return jobs;
@@ -559,27 +592,42 @@ outcome pipe_run(const std::string &markpeek, const std::string &path, const std
     return {status, out, read_text(err_path), {}};
 }
 
-// A caller may close stdout. With nothing to list that is no failure, as
-// with the GNU tools; with cue points to list, the lost listing is told.
-int check_closed_stdout(const std::string &markpeek, const std::string &dir)
+// A caller may close stdout, or send it to a full device. With nothing to
+// list, neither is a failure (for a closed stdout, as with the GNU tools);
+// with cue points to list, the lost listing is told. The full device is
+// left out where the system has none.
+int check_stdout_without_room(const std::string &markpeek, const std::string &dir)
 {
-    const std::string lost = std::string(":write of output failed: ") + std::strerror(EBADF);
+    const struct {
+        const char *name;
+        const char *device; // null for a closed stdout
+        int error;
+    } destinations[] = {{"closed", nullptr, EBADF}, {"on a full device", full_device(), ENOSPC}};
     const struct {
         const char *name;
         std::vector<cue_point> points;
         int status;
     } cases[] = {{"no points", {}, 0}, {"two points", {{1, 0, 0}, {2, 512, 512}}, 1}};
     int failures = 0;
-    for (const auto &c : cases) {
-        const std::string path = dir + "/closed.wav";
-        write_file(path, riff(cat({chunk("fmt ", fmt_pcm(1, 8000, 16)), chunk("data", bytes(4, 0)),
-                                   chunk("cue ", cue(c.points))})));
-        int status = exit_status(start_markpeek(markpeek, path, -1, dir + "/closed.err"));
-        std::string err = read_text(dir + "/closed.err");
-        bool ok = status == c.status && (c.status == 0 ? err.empty() : is_diagnostic_ending(err, lost));
-        std::printf("%s stdout closed, %s: status %d, stderr %s\n", ok ? "ok  " : "FAIL", c.name,
-                    status, shown(err).c_str());
-        failures += ok ? 0 : 1;
+    for (const auto &d : destinations) {
+        if (d.device != nullptr && no_full_device() != nullptr)
+            continue;
+        const std::string lost = std::string(":write of output failed: ") + std::strerror(d.error);
+        for (const auto &c : cases) {
+            const std::string path = dir + "/no-room.wav";
+            write_file(path, riff(cat({chunk("fmt ", fmt_pcm(1, 8000, 16)),
+                                       chunk("data", bytes(4, 0)), chunk("cue ", cue(c.points))})));
+            int out_fd = d.device == nullptr ? -1 : open(d.device, O_WRONLY);
+            int status = exit_status(start_markpeek(markpeek, path, out_fd, dir + "/no-room.err"));
+            if (out_fd >= 0)
+                close(out_fd);
+            std::string err = read_text(dir + "/no-room.err");
+            bool ok = status == c.status &&
+                      (c.status == 0 ? err.empty() : is_diagnostic_ending(err, lost));
+            std::printf("%s stdout %s, %s: status %d, stderr %s\n", ok ? "ok  " : "FAIL", d.name,
+                        c.name, status, shown(err).c_str());
+            failures += ok ? 0 : 1;
+        }
     }
     return failures;
 }
@@ -633,7 +681,8 @@ int main(int argc, char **argv)
     }
     std::error_code ignored;
     // These two need no strace.
-    int pipe_failures = check_closed_stdout(t.markpeek, root) + check_nonblocking_pipe(t.markpeek, root);
+    int pipe_failures =
+        check_stdout_without_room(t.markpeek, root) + check_nonblocking_pipe(t.markpeek, root);
     if (std::string why = strace_unusable(t); !why.empty()) {
         std::filesystem::remove_all(root, ignored);
         std::printf("skipped: %s\n", why.c_str());

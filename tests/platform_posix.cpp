@@ -55,10 +55,14 @@ bool under_emulator()
 }
 
 // An unnamed temporary file, as a descriptor open for reading and writing.
+// Like every descriptor that run_command opens, it is closed on exec: tests
+// start programs from several threads at once (fault_injection), and a
+// program must start with its own three streams only, not with another
+// run's, which would change what a shell wrapper of markpeek does.
 int temp_fd()
 {
     std::string path = temp_root() + "/markpeek-run-XXXXXX";
-    int fd = mkstemp(path.data());
+    int fd = mkostemp(path.data(), O_CLOEXEC);
     check(fd >= 0, "mkstemp");
     unlink(path.c_str());
     return fd;
@@ -138,7 +142,7 @@ int faulty_seek(faulty_state *s, std::int64_t *offset, int whence)
 run_result run_command(const std::string &program, const std::vector<std::string> &args,
                        bool merged, const std::string &stdout_path, int timeout_seconds)
 {
-    int out_fd = stdout_path.empty() ? temp_fd() : open(stdout_path.c_str(), O_WRONLY);
+    int out_fd = stdout_path.empty() ? temp_fd() : open(stdout_path.c_str(), O_WRONLY | O_CLOEXEC);
     check(out_fd >= 0, "open " + stdout_path);
     int err_fd = merged ? -1 : temp_fd();
 

@@ -331,6 +331,53 @@ TEST(Reports, StdoutFailureLeavesPendingOutputUnwritten)
                               std::string(":write of output failed: ") + std::strerror(ENOSPC)));
 }
 
+// A caller may make stderr fully buffered, and some C libraries buffer it
+// themselves. Once stdout has failed the process ends without flushing
+// streams, yet the whole diagnostic must still come out, not only the part
+// written before the system's text.
+TEST(Reports, WholeDiagnosticReachesABufferedStderr)
+{
+    if (const char *why = no_exit_without_flush())
+        GTEST_SKIP() << why;
+    const std::string path = scratch_path("buffered-stderr.txt");
+    const struct {
+        const char *name;
+        bool needs_full_device;
+        void (*fail)();
+        std::string diagnostic_tail;
+    } cases[] = {
+        {"a failed write of stdout", false,
+         [] {
+             errno = ENOSPC;
+             fail_sys_stdout_failed("write of output failed");
+         },
+         std::string(":write of output failed: ") + std::strerror(ENOSPC)},
+        {"a report whose flush of stdout fails", true,
+         [] {
+             if (std::freopen(full_device(), "w", stdout) == nullptr)
+                 std::exit(99);
+             std::printf("pending line\n");
+             errno = EIO;
+             fail_sys("fseek");
+         },
+         std::string(":fseek: ") + std::strerror(EIO)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_full_device && no_full_device() != nullptr)
+            continue;
+        EXPECT_EXIT(
+            {
+                if (std::freopen(path.c_str(), "wb", stderr) == nullptr ||
+                    std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ) != 0)
+                    std::exit(99);
+                c.fail();
+            },
+            ExitedWithCode(1), testing::_);
+        EXPECT_THAT(read_text(path), is_diagnostic("test_util.cpp", "operator()", c.diagnostic_tail));
+    }
+}
+
 // The file field of a report is the source's bare name whatever path the
 // compiler was given, on a system of either separator.
 TEST(Reports, SourceNameIsThePathsLastComponent)
