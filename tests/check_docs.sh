@@ -118,7 +118,7 @@ while IFS=: read -r doc lineno name; do
   fail "$doc:$lineno: $name names a version by hand; a glob (markpeek-*) works in every tree"
 done < <(grep -noE 'markpeek[-_][0-9]+(\.[0-9]+)*' $docs packaging/windows/README.txt man/markpeek.1.in)
 # The release's number in prose, such as "$version+dev".
-pattern="(^|[^0-9.])${version//./\\.}([^0-9]|\$)"
+pattern="(^|[^0-9.])${version//./\\.}"'([^0-9]|$)'
 while IFS=: read -r doc lineno _; do
   fail "$doc:$lineno: names markpeek's version $version by hand; write VERSION, or let the build put it in"
 done < <(grep -nE "$pattern" README.md CONTRIBUTING.md packaging/README.md packaging/windows/README.txt man/markpeek.1.in)
