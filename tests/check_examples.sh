@@ -3,9 +3,11 @@
 # Runs the shell examples of the README, the manual page and the Windows
 # README.txt and compares what they print with what the documents show,
 # and checks every diagnostic the three show against the built tool, so
-# that none can drift from it. With --update, it rewrites what the
-# documents show from what the tool prints instead, and changes nothing
-# else.
+# that none can drift from it, and that every case branch on a message in
+# an example still matches a message the tool prints. With --update, it
+# rewrites what the documents show from what the tool prints instead, and
+# changes nothing else; a dead branch stops it before it rewrites
+# anything (the update_docs target also runs every other test first).
 #   check_examples.sh [--update] SOURCE_DIR TOOL_DIR MAKE_EXAMPLE [BUILD_DIR [TOOL_FILE]]
 # The examples: every ```console block of README.md, every .nf block of
 # man/markpeek.1.in whose first line begins with "$ ", and in README.txt
