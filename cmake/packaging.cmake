@@ -54,7 +54,10 @@ if(WIN32)
   # there (cpack_project.cmake sets it to the release's date in
   # CHANGELOG.md).
   target_link_options(markpeek PRIVATE LINKER:--no-insert-timestamp)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
+  # It names the zip, so the build puts the zip's name into it.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_BINARY_DIR}/windows/README.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/windows/README.txt DESTINATION .)
   include(CPack)
   return()
 endif()

@@ -19,8 +19,13 @@
 #       BUILD_TESTING), and no other, each with its default in backquotes
 #       in the second ("" for an empty one).
 # The platforms come from cmake/platforms.txt through .ci/platforms. Also,
-# every package file name in the documents carries the version of the
-# newest release (project()'s).
+# no document writes a version of markpeek by hand, so that a release
+# changes none and a checkout of main (VERSION+dev) runs what they show:
+# a package's file name is a glob (markpeek_*.deb, markpeek-*.tar.gz),
+# and the newest release's number is in none of the user's and
+# contributor's documents (bench/README.md records the versions it
+# measured, and only its file names are checked). No line of README.md or
+# CONTRIBUTING.md is over 200 characters.
 set -uo pipefail
 src=$1
 cd "$src" || exit 1
@@ -31,7 +36,7 @@ fail() {
   echo "$*"
 }
 
-# The documents name the files of the newest release.
+# The newest release, which no document names.
 version=$(packaging/version --release) || exit 1
 packages=$(.ci/platforms --packages format name) || exit 1
 
@@ -107,11 +112,22 @@ $(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
   done < <(grep -n '^<!-- check: ' "$doc")
 done
 
-# Package file names: markpeek-VERSION..., markpeek_VERSION_...
+# Package file names: markpeek-*..., markpeek_*_..., never a number.
 # shellcheck disable=SC2086 # $docs is one word per document
 while IFS=: read -r doc lineno name; do
-  [ "${name:9}" = "$version" ] || fail "$doc:$lineno: $name is not version $version"
-done < <(grep -noE 'markpeek[-_][0-9]+\.[0-9]+\.[0-9]+' $docs packaging/windows/README.txt)
+  fail "$doc:$lineno: $name names a version by hand; a glob (markpeek-*) works in every tree"
+done < <(grep -noE 'markpeek[-_][0-9]+(\.[0-9]+)*' $docs packaging/windows/README.txt man/markpeek.1.in)
+# The release's number in prose, such as "$version+dev".
+pattern="(^|[^0-9.])${version//./\\.}"'([^0-9]|$)'
+while IFS=: read -r doc lineno _; do
+  fail "$doc:$lineno: names markpeek's version $version by hand; write VERSION, or let the build put it in"
+done < <(grep -nE "$pattern" README.md CONTRIBUTING.md packaging/README.md packaging/windows/README.txt man/markpeek.1.in)
+
+# The user's and the contributor's documents are read as text, where a
+# line of paragraph length is a table cell that should be prose.
+while IFS= read -r where; do
+  fail "$where characters long; no line of README.md or CONTRIBUTING.md is over 200"
+done < <(awk 'length > 200 { print FILENAME ":" FNR ": a line " length }' README.md CONTRIBUTING.md)
 
 echo "check_docs: $failures failed"
 [ "$failures" -eq 0 ]

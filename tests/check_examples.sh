@@ -3,9 +3,11 @@
 # Runs the shell examples of the README, the manual page and the Windows
 # README.txt and compares what they print with what the documents show,
 # and checks every diagnostic the three show against the built tool, so
-# that none can drift from it. With --update, it rewrites what the
-# documents show from what the tool prints instead, and changes nothing
-# else.
+# that none can drift from it, and that every case branch on a message in
+# an example still matches a message the tool prints. With --update, it
+# rewrites what the documents show from what the tool prints instead, and
+# changes nothing else; a dead branch stops it before it rewrites
+# anything (the update_docs target also runs every other test first).
 #   check_examples.sh [--update] SOURCE_DIR TOOL_DIR MAKE_EXAMPLE [BUILD_DIR [TOOL_FILE]]
 # The examples: every ```console block of README.md, every .nf block of
 # man/markpeek.1.in whose first line begins with "$ ", and in README.txt
@@ -49,8 +51,6 @@ cp "$src/tests/data/libsndfile-three.wav" "$work/samples/chime.wav"
 "$make_example" --repeated-position "$work/samples/gong.wav" || exit 1
 cp "$src/fuzz/corpus/no-cue.wav" "$work/samples/hum.wav"
 cp "$src/fuzz/corpus/count-zero.wav" "$work/samples/silence.wav"
-
-# unescape: the manual's text with its escapes undone.
 
 # unescape: the manual's text with its escapes undone.
 unescape() {
@@ -97,6 +97,66 @@ shown() {
   windows) printf '%s%s\r\n' "${3%%[! ]*}" "$2" ;;
   esac
 }
+
+# The diagnostics. Every line the tool prints on the inputs below is
+# collected, before any example runs: each full diagnostic line the
+# documents show must be one of them, where a line ending in the system's
+# reason may name another system's. Each message of a list must begin one
+# of their messages, or (for a failure no input here can cause, such as
+# ftell's) be text of the built tool (TOOL_FILE), part by part, or with no
+# TOOL_FILE be named as left to the build's check. And each branch of a
+# case on a message in an example must be one of them.
+tool=$tool_dir/markpeek
+inputs=$work/inputs
+mkdir -p "$inputs/folder"
+printf 'RIFF' >"$inputs/short.wav"
+printf 'RIFX\4\0\0\0WAVE' >"$inputs/rifx.wav"
+printf 'RIFF\2\0\0\0WAVE' >"$inputs/small-form.wav"
+printf 'RIFF\364\377\377\177WAVE' >"$inputs/large.wav"
+truncate -s 2147483648 "$inputs/large.wav"
+actual=$work/diagnostics
+{
+  "$tool"
+  "$tool" one two
+  "$tool" "$inputs/missing.wav"
+  for f in "$inputs"/* "$src"/examples/*.wav "$src"/fuzz/corpus/* "$src"/fuzz/regression/*.wav \
+    "$src"/tests/data/*.wav; do
+    "$tool" "$f" >/dev/null
+  done
+  "$tool" /dev/stdin <"$src/examples/markers.wav" >/dev/null
+  # shellcheck disable=SC2002 # a pipe, which cannot be positioned
+  cat "$src/examples/markers.wav" | "$tool" /dev/stdin >/dev/null
+  "$tool" "$src/examples/markers.wav" >/dev/full
+} 2>"$actual"
+rm -f "$inputs/large.wav"
+# The place, file:line:function:, and what follows it.
+messages=$(sed 's/^[^:]*:[^:]*:[^:]*://; s/^ //' "$actual")
+# A system failure's line without its reason.
+without_reason() { sed -n 's/^\([^: ]*:[0-9]*:[^: ]*:[^ :][^:]*:\) .*/\1/p'; }
+reasonless=$(without_reason <"$actual")
+
+
+# The branches. An example that matches on a message, a case pattern
+# line such as  'not RIFF') ...  among its commands, must match a message
+# markpeek prints: otherwise its branch is dead while what the example
+# prints may still look right, and rewriting that output would hide it.
+# It is the author's to change, so it fails the check and stops --update
+# before anything is rewritten.
+branches=0 branch_failures=0
+for doc in "README.md markdown" "man/markpeek.1.in man"; do
+  read -r name kind <<<"$doc"
+  while IFS=$'\t' read -r lineno pattern; do
+    branches=$((branches + 1))
+    grep -qxF -- "$pattern" <<<"$messages" && continue
+    branch_failures=$((branch_failures + 1))
+    echo "$name:$lineno: an example's case branch matches '$pattern', which markpeek no longer prints; change the example"
+  done < <(extract "$src/$name" "$kind" |
+    sed -n "s/^\([0-9]*\)"$'\t'"[\$>] *'\([^']*\)')  *.*/\1"$'\t'"\2/p")
+done
+if [ "$update" -eq 1 ] && [ "$branch_failures" -gt 0 ]; then
+  echo "check_examples: nothing rewritten, as an example's branch no longer matches (above)"
+  exit 1
+fi
 
 # The end of each command group's output: a block runs as one script, with
 # this line printed after each group of commands, so that each group's
@@ -199,43 +259,6 @@ for doc in "README.md markdown" "man/markpeek.1.in man" "packaging/windows/READM
 done
 
 [ "$update" -eq 1 ] || echo "check_examples: $count examples, $failures failed"
-# The diagnostics. Every line the tool prints on the inputs below is
-# collected; each full diagnostic line the documents show must be one of
-# them, where a line ending in the system's reason may name another
-# system's. Each message of a list must begin one of their messages, or
-# (for a failure no input here can cause, such as ftell's) be text of the
-# built tool (TOOL_FILE), part by part, or with no TOOL_FILE be named as
-# left to the build's check.
-tool=$tool_dir/markpeek
-inputs=$work/inputs
-mkdir -p "$inputs/folder"
-printf 'RIFF' >"$inputs/short.wav"
-printf 'RIFX\4\0\0\0WAVE' >"$inputs/rifx.wav"
-printf 'RIFF\2\0\0\0WAVE' >"$inputs/small-form.wav"
-printf 'RIFF\364\377\377\177WAVE' >"$inputs/large.wav"
-truncate -s 2147483648 "$inputs/large.wav"
-actual=$work/diagnostics
-{
-  "$tool"
-  "$tool" one two
-  "$tool" "$inputs/missing.wav"
-  for f in "$inputs"/* "$src"/examples/*.wav "$src"/fuzz/corpus/* "$src"/fuzz/regression/*.wav \
-    "$src"/tests/data/*.wav; do
-    "$tool" "$f" >/dev/null
-  done
-  "$tool" /dev/stdin <"$src/examples/markers.wav" >/dev/null
-  # shellcheck disable=SC2002 # a pipe, which cannot be positioned
-  cat "$src/examples/markers.wav" | "$tool" /dev/stdin >/dev/null
-  "$tool" "$src/examples/markers.wav" >/dev/full
-} 2>"$actual"
-rm -f "$inputs/large.wav"
-# The place, file:line:function:, and what follows it.
-messages=$(sed 's/^[^:]*:[^:]*:[^:]*://; s/^ //' "$actual")
-# A system failure's line without its reason.
-without_reason() { sed -n 's/^\([^: ]*:[0-9]*:[^: ]*:[^ :][^:]*:\) .*/\1/p'; }
-reasonless=$(without_reason <"$actual")
-
-
 # line_in_build DIAGNOSTIC: the line number under which the built tool
 # prints the diagnostic at the same place (file and function), with the
 # same message or, for a system failure, the same call.
@@ -319,7 +342,8 @@ done < <(
        { prev = $0 }' "$src/man/markpeek.1.in"
 )
 [ "$update" -eq 1 ] ||
-  echo "check_examples: $shown diagnostic lines and $listed messages shown, $wrong not printed by markpeek"
+  echo "check_examples: $shown diagnostic lines and $listed messages shown, $wrong not printed by markpeek;" \
+    "$branches case branches on a message, $branch_failures not matching"
 [ ${#unprinted[@]} -eq 0 ] ||
   echo "check_examples: no input here makes markpeek print these, left to the build's check: $(printf '"%s" ' "${unprinted[@]}")"
 if [ "$update" -eq 1 ]; then
@@ -335,4 +359,5 @@ fi
 if [ -n "$build" ] && { [ "$failures" -gt 0 ] || [ "$lines_wrong" -gt 0 ]; }; then
   echo "to update the documents, run: cmake --build $build --target update_docs"
 fi
-[ "$count" -gt 0 ] && [ "$failures" -eq 0 ] && [ "$shown" -gt 0 ] && [ "$listed" -gt 0 ] && [ "$wrong" -eq 0 ]
+[ "$count" -gt 0 ] && [ "$failures" -eq 0 ] && [ "$shown" -gt 0 ] && [ "$listed" -gt 0 ] && [ "$wrong" -eq 0 ] &&
+  [ "$branches" -gt 0 ] && [ "$branch_failures" -eq 0 ]
