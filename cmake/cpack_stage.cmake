@@ -6,15 +6,19 @@
 # the changelog made from CHANGELOG.md) in place of the README and
 # CHANGELOG.md; the RPM package keeps the README and adds the licence where
 # RPM distributions keep licences, its %changelog standing in for
-# CHANGELOG.md. For the RPM and the Windows zip it gives every staged file
-# and folder the date SOURCE_DATE_EPOCH.
+# CHANGELOG.md; the static tarball carries the README, CHANGELOG.md and
+# the licence at its top, beside bin and share. For the RPM, the tarball
+# and the Windows zip it gives every staged file and folder the date
+# SOURCE_DATE_EPOCH.
 
-if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
+if(CPACK_GENERATOR MATCHES "^(DEB|RPM|TGZ)$")
   set(_root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
   set(_doc "${_root}/share/doc/markpeek")
   if(NOT EXISTS "${_doc}/README.md")
     message(FATAL_ERROR "markpeek: nothing staged in ${_root}")
   endif()
+endif()
+if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
   file(REMOVE "${_doc}/CHANGELOG.md")
 endif()
 
@@ -32,12 +36,16 @@ elseif(CPACK_GENERATOR STREQUAL "RPM")
   file(COPY "${CPACK_MARKPEEK_SOURCE_DIR}/LICENSE" DESTINATION "${_root}/share/licenses/markpeek"
        FILE_PERMISSIONS ${_file_mode})
   file(CHMOD "${_root}/share/licenses" "${_root}/share/licenses/markpeek" PERMISSIONS ${_dir_mode})
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
+  file(RENAME "${_doc}/README.md" "${_root}/README.md")
+  file(RENAME "${_doc}/CHANGELOG.md" "${_root}/CHANGELOG.md")
+  file(COPY "${CPACK_MARKPEEK_SOURCE_DIR}/LICENSE" DESTINATION "${_root}" FILE_PERMISSIONS ${_file_mode})
 endif()
 
-# The zip records every entry's date, the RPM every file's (rpmbuild
-# lowers only the dates newer than SOURCE_DATE_EPOCH, so a file built
-# before the commit would keep its own): all are SOURCE_DATE_EPOCH.
-if(CPACK_GENERATOR MATCHES "^(RPM|ZIP)$")
+# The zip and the tarball record every entry's date, the RPM every file's
+# (rpmbuild lowers only the dates newer than SOURCE_DATE_EPOCH, so a file
+# built before the commit would keep its own): all are SOURCE_DATE_EPOCH.
+if(CPACK_GENERATOR MATCHES "^(RPM|TGZ|ZIP)$")
   if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
     message(FATAL_ERROR "markpeek: the package's dates need SOURCE_DATE_EPOCH")
   endif()

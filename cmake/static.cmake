@@ -23,12 +23,14 @@ endif()
 target_link_options(markpeek_flags INTERFACE -static)
 
 # The tarball for any Linux, named by the platform's name, its Debian
-# architecture, as the packages are: "cmake --build <dir> --target
-# tarball" makes it in the build folder with packaging/tarball, from what
-# "cmake --install" puts in place, once the build's tests have passed
-# (cmake/tested.cmake). The static presets name the platform
-# and its triplet (MARKPEEK_PLATFORM, MARKPEEK_TRIPLET); with the host's
-# compiler on a host of another CPU, that name would be wrong.
+# architecture, as the packages are: cpack's TGZ generator makes it in the
+# build folder ("cpack --preset static-NAME", the package step of the
+# static-NAME workflow) from what "cmake --install" puts in place, once the
+# build's tests have passed (cmake/tested.cmake); cmake/cpack_stage.cmake
+# puts the README, changelog and licence at its top. The static presets
+# name the platform and its triplet (MARKPEEK_PLATFORM, MARKPEEK_TRIPLET);
+# with the host's compiler on a host of another CPU, that name would be
+# wrong.
 if(NOT MARKPEEK_PLATFORM OR NOT MARKPEEK_TRIPLET)
   message(FATAL_ERROR "A static build names its platform and triplet: use a static-* preset")
 endif()
@@ -36,13 +38,5 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_LIBRARY_ARCHITECTURE STREQUAL MARKPEEK
   message(FATAL_ERROR "The tarball would be named ${MARKPEEK_PLATFORM} (${MARKPEEK_TRIPLET}), "
                       "but this compiler builds for ${CMAKE_LIBRARY_ARCHITECTURE}")
 endif()
-set(_markpeek_tarball markpeek-${MARKPEEK_VERSION}-linux-${MARKPEEK_PLATFORM})
-add_custom_target(tarball
-  COMMAND ${CMAKE_COMMAND} -DMARKPEEK_BUILD_DIR=${PROJECT_BINARY_DIR} -DMARKPEEK_CTEST=${CMAKE_CTEST_COMMAND}
-          -P ${PROJECT_SOURCE_DIR}/cmake/tested.cmake
-  COMMAND ${PROJECT_SOURCE_DIR}/packaging/tarball ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-          ${_markpeek_tarball}
-  COMMENT "Packing the static build"
-  VERBATIM)
-# Made later in the top-level CMakeLists.txt: what the install puts in place.
-add_dependencies(tarball markpeek markpeek_man)
+set(CPACK_GENERATOR TGZ)
+set(CPACK_PACKAGE_FILE_NAME markpeek-${MARKPEEK_VERSION}-linux-${MARKPEEK_PLATFORM})

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Stops the packing of a build whose tests have not all passed since it
-# was last built: cpack includes it (cpack_project.cmake), the static
-# tarball's target runs it (cmake -P). It reads CTest's record of the
+# was last built: cpack includes it (cpack_project.cmake), and
+# packaging/release runs it (cmake -P). It reads CTest's record of the
 # build's last test run, Testing/Temporary/LastTest.log, which must be
 # newer than the tool and the test program, and name every test of the
 # build as passed. With MARKPEEK_BUILD_DIR and MARKPEEK_CTEST (ctest).
