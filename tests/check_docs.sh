@@ -17,7 +17,8 @@
 #       column every option of the build (option() and CACHE variables
 #       named MARKPEEK_* in CMakeLists.txt and cmake/*.cmake, and CTest's
 #       BUILD_TESTING), and no other, each with its default in backquotes
-#       in the second ("" for an empty one).
+#       in the second ("" for an empty one; `unset` for BUILD_TESTING,
+#       which the build leaves out of the cache unless it is given).
 # The platforms come from cmake/platforms.txt through .ci/platforms. Also,
 # every package file name in the documents carries the version of the
 # newest release (project()'s).
@@ -89,7 +90,7 @@ for doc in $docs; do
     options)
       # shellcheck disable=SC2016 # perl's own variables
       wanted=$({
-        echo 'BUILD_TESTING ON'
+        echo 'BUILD_TESTING unset'
         perl -0777 -ne '
           while (/\boption\(\s*(MARKPEEK_\w+)\s+"[^"]*"\s+(\w+)\s*\)/g) { print "$1 $2\n" }
           while (/\bset\(\s*(MARKPEEK_\w+)\s+("[^"]*"|[^\s"]+)\s+CACHE\b/g) { print "$1 $2\n" }' \
