@@ -19,11 +19,11 @@
 #       BUILD_TESTING), and no other, each with its default in backquotes
 #       in the second ("" for an empty one; `unset` for BUILD_TESTING,
 #       which the build leaves out of the cache unless it is given).
+# bench/README.md's benchmark table, between its two bench/run markers,
+# has a row for each input of bench/run, in its order.
 # The platforms come from cmake/platforms.txt through .ci/platforms. Also,
 # every package file name in the documents carries the version of the
-# newest release (project()'s), and the benchmark's table in
-# bench/README.md (between its bench/run markers) has a row for each of
-# bench/run's inputs, in its order.
+# newest release (project()'s).
 set -uo pipefail
 src=$1
 cd "$src" || exit 1
@@ -52,6 +52,16 @@ table_after() {
 
 # cell N ROW: the Nth cell of a table row.
 cell() { awk -F'|' -v n="$1" '{ print $(n + 1) }' <<<"$2"; }
+
+# bench/README.md's figures are a run of bench/run --update: between its
+# markers, the table's rows name bench/run's inputs, in its order.
+wanted=$(sed -n 's/^  "\([^|]*\)|.*/\1/p' bench/run | tr -d '\\')
+shown=$(awk '/^<!-- bench\/run: end -->$/ { on = 0 } on && /^\|/ { print } /^<!-- bench\/run: begin -->$/ { on = 1 }' \
+  bench/README.md | tail -n +3 | while IFS= read -r row; do cell 1 "$row" | sed 's/^ //; s/ $//'; done)
+if [ -z "$wanted" ] || [ "$shown" != "$wanted" ]; then
+  fail "bench/README.md: the rows between the bench/run markers are not those of bench/run's inputs; run bench/run --update:
+$(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
+fi
 
 for doc in $docs; do
   # Every apt-get line of Debian packages is marked.
@@ -109,16 +119,6 @@ $(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
     esac
   done < <(grep -n '^<!-- check: ' "$doc")
 done
-
-# bench/README.md's figures are a run of bench/run --update: between its
-# markers, the table's rows name bench/run's inputs, in its order.
-wanted=$(sed -n 's/^  "\([^|]*\)|.*/\1/p' bench/run | tr -d '\\')
-shown=$(awk '/^<!-- bench\/run: end -->$/ { on = 0 } on && /^\|/ { print } /^<!-- bench\/run: begin -->$/ { on = 1 }' \
-  bench/README.md | tail -n +3 | while IFS= read -r row; do cell 1 "$row" | sed 's/^ //; s/ $//'; done)
-if [ -z "$wanted" ] || [ "$shown" != "$wanted" ]; then
-  fail "bench/README.md: the rows between the bench/run markers are not those of bench/run's inputs; run bench/run --update:
-$(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
-fi
 
 # Package file names: markpeek-VERSION..., markpeek_VERSION_...
 # shellcheck disable=SC2086 # $docs is one word per document
