@@ -17,7 +17,10 @@
 #       column every option of the build (option() and CACHE variables
 #       named MARKPEEK_* in CMakeLists.txt and cmake/*.cmake, and CTest's
 #       BUILD_TESTING), and no other, each with its default in backquotes
-#       in the second ("" for an empty one).
+#       in the second ("" for an empty one; `unset` for BUILD_TESTING,
+#       which the build leaves out of the cache unless it is given).
+# bench/README.md's benchmark table, between its two bench/run markers,
+# has a row for each input of bench/run, in its order.
 # The platforms come from cmake/platforms.txt through .ci/platforms. Also,
 # no document writes a version of markpeek by hand, so that a release
 # changes none and a checkout of main (VERSION+dev) runs what they show:
@@ -54,6 +57,16 @@ table_after() {
 
 # cell N ROW: the Nth cell of a table row.
 cell() { awk -F'|' -v n="$1" '{ print $(n + 1) }' <<<"$2"; }
+
+# bench/README.md's figures are a run of bench/run --update: between its
+# markers, the table's rows name bench/run's inputs, in its order.
+wanted=$(sed -n 's/^  "\([^|]*\)|.*/\1/p' bench/run | tr -d '\\')
+shown=$(awk '/^<!-- bench\/run: end -->$/ { on = 0 } on && /^\|/ { print } /^<!-- bench\/run: begin -->$/ { on = 1 }' \
+  bench/README.md | tail -n +3 | while IFS= read -r row; do cell 1 "$row" | sed 's/^ //; s/ $//'; done)
+if [ -z "$wanted" ] || [ "$shown" != "$wanted" ]; then
+  fail "bench/README.md: the rows between the bench/run markers are not those of bench/run's inputs; run bench/run --update:
+$(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
+fi
 
 for doc in $docs; do
   # Every apt-get line of Debian packages is marked.
@@ -94,7 +107,7 @@ for doc in $docs; do
     options)
       # shellcheck disable=SC2016 # perl's own variables
       wanted=$({
-        echo 'BUILD_TESTING ON'
+        echo 'BUILD_TESTING unset'
         perl -0777 -ne '
           while (/\boption\(\s*(MARKPEEK_\w+)\s+"[^"]*"\s+(\w+)\s*\)/g) { print "$1 $2\n" }
           while (/\bset\(\s*(MARKPEEK_\w+)\s+("[^"]*"|[^\s"]+)\s+CACHE\b/g) { print "$1 $2\n" }' \
