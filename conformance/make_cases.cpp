@@ -2,10 +2,12 @@
 // Writes the conformance suite's own WAVE files and its manifest:
 //   make_cases DIR
 // DIR/cases/NAME.wav  each small case, written with the tests' RIFF writer
+// DIR/manifest.tsv    a line per case, these, those below and the files
+//                     that real writers made (writers/), with the points
+//                     each holds
+// and with --made, in place of those:
 // DIR/made/NAME.wav   each case too large to keep, as conformance/run makes
 //                     it from its manifest line
-// DIR/manifest.tsv    a line per case, these and the files that real
-//                     writers made (writers/), with the points each holds
 // The build runs it and compares what it writes with the files kept in
 // conformance/ (the conformance_files test), so a kept file cannot drift
 // from the writer.
@@ -272,14 +274,14 @@ std::vector<conformance_case> writer_cases()
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_cases DIR\n");
+    const bool made = argc == 3 && std::string(argv[1]) == "--made";
+    if (argc != 2 && !made) {
+        std::fprintf(stderr, "usage: make_cases [--made] DIR\n");
         return 1;
     }
-    const std::string dir = argv[1];
+    const std::string dir = argv[argc - 1];
     try {
-        std::filesystem::create_directories(dir + "/cases");
-        std::filesystem::create_directories(dir + "/made");
+        std::filesystem::create_directories(dir + (made ? "/made" : "/cases"));
         std::string manifest =
             "# The conformance cases, a line each, tab-separated: the file, below this\n"
             "# folder; sound or damaged; the points it holds, in file order (see\n"
@@ -290,10 +292,11 @@ int main(int argc, char **argv)
             cases.push_back(c);
         for (const conformance_case &c : cases) {
             manifest += c.file + "\t" + c.answer + "\t" + c.points + "\t" + c.made + "\t" + c.about + "\n";
-            if (c.file.rfind("writers/", 0) != 0)
+            if (c.file.rfind(made ? "made/" : "cases/", 0) == 0)
                 write_file(dir + "/" + c.file, c.content);
         }
-        write_file(dir + "/manifest.tsv", text(manifest));
+        if (!made)
+            write_file(dir + "/manifest.tsv", text(manifest));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_cases: %s\n", e.what());
         return 1;

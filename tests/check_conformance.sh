@@ -4,7 +4,8 @@
 #   check_conformance.sh files SOURCE_DIR WORK_DIR MAKE_CASES
 # writes every case again with make_cases and with conformance/run --make
 # and fails when a kept file or the manifest differs from what they write
-# by one byte, or when conformance/cases/ holds a file they do not write;
+# by one byte, or when conformance/cases/ holds a file they do not write,
+# or when the summary that conformance/README.md shows counts other cases;
 #   check_conformance.sh judge SOURCE_DIR WORK_DIR COMMAND [ARG...]
 # runs conformance/run against two readers made wrong from COMMAND (the
 # built markpeek): one that drops the last point it lists, one that keeps
@@ -24,6 +25,7 @@ mkdir -p "$work"
 case $mode in
 files)
   "$1" "$work/written" || exit 1
+  "$1" --made "$work/written" || exit 1
   bash "$src/conformance/run" --make "$work/made" || exit 1
   cmp "$work/written/manifest.tsv" "$src/conformance/manifest.tsv" ||
     fail "conformance/manifest.tsv differs from what make_cases writes"
@@ -35,6 +37,10 @@ files)
   for f in "$src"/conformance/cases/*; do
     [ -f "$work/written/cases/$(basename "$f")" ] || fail "make_cases writes no ${f#"$src"/}"
   done
+  cases=$(grep -cv '^#' "$src/conformance/manifest.tsv")
+  shown=$(sed -n 's/^    \([0-9]*\) cases: .*/\1/p' "$src/conformance/README.md")
+  [ "$shown" = "$cases" ] ||
+    fail "conformance/README.md shows a summary of '$shown' cases; manifest.tsv has $cases"
   for f in "$work"/written/made/*.wav; do
     name=made/$(basename "$f")
     cmp "$f" "$work/made/$name" || fail "conformance/run --make writes $name otherwise than make_cases"
