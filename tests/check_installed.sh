@@ -14,7 +14,9 @@
 #             status, stdout and diagnostic of their .expected file, and
 #             the seed corpus keeps the invariant;
 #   faults    every system call on its input and output failed in turn
-#             (tests/fault_injection; needs strace and a native markpeek).
+#             (tests/fault_injection; needs strace and a native markpeek);
+#   conformance  right on every case of the conformance suite
+#             (conformance/run; needs perl).
 # The helper programs (make_example, for a sample of the examples,
 # check_invariant and fault_injection) are compiled here with $CXX (g++
 # unless set), straight from the sources, without the project's build.
@@ -118,6 +120,16 @@ else
   status=$?
   tail -n 5 "$work/faults.log"
   outcome faults "$status" "$([ "$status" -eq 77 ] && echo "strace cannot trace here")"
+fi
+
+# The conformance suite.
+if ! command -v perl >/dev/null; then
+  outcome conformance 77 "conformance/run needs perl"
+else
+  bash "$src/conformance/run" "$work/bin/markpeek" >"$work/conformance.log" 2>&1
+  status=$?
+  grep -v '^right ' "$work/conformance.log"
+  outcome conformance "$status"
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then
