@@ -165,7 +165,7 @@ std::vector<conformance_case> own_cases()
     add("top-bit", sound, points_text(top), "ids and positions of 2^31 and more",
         riff(cat({fmt, data, chunk("cue ", cue(top))})));
     add("count-smaller", sound, "1:0",
-        "a count of 1 in a cue chunk of 52 bytes: the second record is not counted, so no point",
+        "a count of 1 in a cue chunk of 52 bytes, room for 2: the record after the counted one is no point",
         riff(cat({fmt, chunk("cue ", cue_counted(1, two)), data})));
     const bytes trailing = chunk("cue ", cue({{9, 9, 9}}));
     add("form-size-smaller", sound, two_text,
