@@ -13,6 +13,13 @@
 #       (a "linux-" in front of a name is allowed).
 #   <!-- check: rows of FILE -->  every row of the table that follows is a
 #       row of FILE too.
+#   <!-- check: cases -->  the table that follows has a row per case of
+#       conformance/manifest.tsv, in its order: the file in backquotes,
+#       then sound or damaged, then a column per reader; markpeek's
+#       column says "right" in every row.
+#   <!-- check: tally -->  the table that follows has a row per reader of
+#       the last cases table, its name and then how many of its column say
+#       right, lenient, refused, wrong and "timed out".
 #   <!-- check: options -->  the table that follows names in its first
 #       column every option of the build (option() and CACHE variables
 #       named MARKPEEK_* in CMakeLists.txt and cmake/*.cmake, and CTest's
@@ -103,6 +110,38 @@ for doc in $docs; do
       while IFS= read -r row; do
         grep -qxF -- "$row" "$other" || fail "$doc:$lineno: a row that $other lacks: $row"
       done < <(table_after "$doc" "$lineno" | tail -n +3)
+      ;;
+    cases)
+      cases_rows=$(table_after "$doc" "$lineno")
+      shown=$(tail -n +3 <<<"$cases_rows" | while IFS= read -r row; do
+        printf '%s %s\n' "$(backquoted "$(cell 1 "$row")")" "$(cell 2 "$row" | tr -d ' ')"
+      done)
+      wanted=$(grep -v '^#' conformance/manifest.tsv | cut -f 1,2 | tr '\t' ' ')
+      [ "$shown" = "$wanted" ] ||
+        fail "$doc:$lineno: the cases table differs from conformance/manifest.tsv (< shown, > the manifest's):
+$(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
+      column=$(head -n 1 <<<"$cases_rows" | awk -F'|' '{ for (i = 2; i < NF; i++) if ($i == " markpeek ") print i - 1 }')
+      if [ -z "$column" ]; then
+        fail "$doc:$lineno: the cases table has no column markpeek"
+      else
+        tail -n +3 <<<"$cases_rows" | while IFS= read -r row; do
+          [ "$(cell "$column" "$row")" = " right " ] || echo "$doc:$lineno: markpeek is not right on: $row"
+        done | grep . && failures=$((failures + 1))
+      fi
+      ;;
+    tally)
+      wanted=$(head -n 1 <<<"${cases_rows:-}" | awk -F'|' '{ for (i = 4; i < NF; i++) print i - 1 }' |
+        while read -r n; do
+          printf '| %s |' "$(cell "$n" "$(head -n 1 <<<"$cases_rows")" | sed 's/^ //; s/ $//')"
+          for r in right lenient refused '**wrong**' 'timed out'; do
+            printf ' %s |' "$(tail -n +3 <<<"$cases_rows" | R=$r awk -F'|' -v n="$n" '$(n + 1) == " " ENVIRON["R"] " " { k++ } END { print k + 0 }')"
+          done
+          echo
+        done)
+      shown=$(table_after "$doc" "$lineno" | tail -n +3)
+      [ "$shown" = "$wanted" ] ||
+        fail "$doc:$lineno: the tally differs from the cases table above it (< shown, > counted):
+$(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
       ;;
     options)
       # shellcheck disable=SC2016 # perl's own variables

@@ -36,9 +36,9 @@ command -v soxi >/dev/null || { echo "check_examples: skipped: the examples need
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/tests" "$work/empty" "$work/samples"
+mkdir -p "$work/empty" "$work/samples"
 cp -R "$src/examples" "$work/"
-cp -R "$src/tests/data" "$work/tests/"
+cp -R "$src/conformance" "$work/"
 # The samples folder of the README's batch examples: a file cut short with
 # an upper-case name, which a loop without nocaseglob misses, a file with
 # no cue points and one without a cue chunk; and for the splitting
@@ -47,7 +47,7 @@ cp -R "$src/tests/data" "$work/tests/"
 # sort alike in every locale.
 cp "$src/fuzz/corpus/truncated.wav" "$work/samples/ALARM.WAV"
 cp "$src/examples/markers.wav" "$work/samples/bell.wav"
-cp "$src/tests/data/libsndfile-three.wav" "$work/samples/chime.wav"
+cp "$src/conformance/writers/libsndfile-three.wav" "$work/samples/chime.wav"
 "$make_example" --repeated-position "$work/samples/gong.wav" || exit 1
 cp "$src/fuzz/corpus/no-cue.wav" "$work/samples/hum.wav"
 cp "$src/fuzz/corpus/count-zero.wav" "$work/samples/silence.wav"
@@ -120,7 +120,7 @@ actual=$work/diagnostics
   "$tool" one two
   "$tool" "$inputs/missing.wav"
   for f in "$inputs"/* "$src"/examples/*.wav "$src"/fuzz/corpus/* "$src"/fuzz/regression/*.wav \
-    "$src"/tests/data/*.wav; do
+    "$src"/conformance/writers/*.wav "$src"/conformance/cases/*.wav; do
     "$tool" "$f" >/dev/null
   done
   "$tool" /dev/stdin <"$src/examples/markers.wav" >/dev/null

@@ -22,7 +22,9 @@
 #             with strace every system call on its input and output
 #             failed in turn (tests/fault_injection; needs a native
 #             markpeek; without strace, the part runs the first three
-#             and counts as skipped).
+#             and counts as skipped);
+#   conformance  right on every case of the conformance suite
+#             (conformance/run; needs perl).
 # The helper programs (make_example, for a sample of the examples,
 # check_invariant and fault_injection) are compiled here with $CXX (g++
 # unless set), straight from the sources, without the project's build.
@@ -124,6 +126,16 @@ else
   status=$?
   tail -n 5 "$work/faults.log"
   outcome faults "$status" "$([ "$status" -ne 77 ] || sed -n 's/^skipped: //p' "$work/faults.log")"
+fi
+
+# The conformance suite.
+if ! command -v perl >/dev/null; then
+  outcome conformance 77 "conformance/run needs perl"
+else
+  bash "$src/conformance/run" "$work/bin/markpeek" >"$work/conformance.log" 2>&1
+  status=$?
+  grep -v '^right ' "$work/conformance.log"
+  outcome conformance "$status"
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then

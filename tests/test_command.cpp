@@ -238,7 +238,7 @@ std::string numbered(int n)
 }
 
 // Files written by independent software list exactly the cue points their
-// writers were given (tests/data/make.sh).
+// writers were given (conformance/writers/make.sh).
 TEST(RealWriters, ListWhatTheWriterPutIn)
 {
     const std::string wavex = "10: 0\n30: 3999\n20: 2000\n-2147483648: 1\n";
@@ -271,7 +271,7 @@ TEST(RealWriters, ListWhatTheWriterPutIn)
     };
     for (const auto &[name, want] : files) {
         SCOPED_TRACE(name);
-        run_result r = run_markpeek({std::string(MARKPEEK_SOURCE_DIR "/tests/data/") + name});
+        run_result r = run_markpeek({std::string(MARKPEEK_SOURCE_DIR "/conformance/writers/") + name});
         EXPECT_EQ(r.out, want);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);

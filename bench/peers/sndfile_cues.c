@@ -2,8 +2,9 @@
 /* A small lister of cue points through libsndfile, a peer that
  * bench/peers/run measures beside markpeek: sndfile_cues FILE
  * Prints "id: position" for each cue point libsndfile hands back
- * (SFC_GET_CUE), in its order. When sf_open fails, or libsndfile reports
- * no cue points, it says so in one line on stderr and exits 1. */
+ * (SFC_GET_CUE), in its order, none when it counts none
+ * (SFC_GET_CUE_COUNT). When sf_open or SFC_GET_CUE fails, it says so in
+ * one line on stderr and exits 1. */
 #include <sndfile.h>
 
 #include <stdio.h>
@@ -30,8 +31,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "sndfile_cues: out of memory\n");
         return 1;
     }
-    if (count == 0 || sf_command(file, SFC_GET_CUE, cues, (int)size) != SF_TRUE) {
-        fprintf(stderr, "sndfile_cues: no cue points\n");
+    if (count > 0 && sf_command(file, SFC_GET_CUE, cues, (int)size) != SF_TRUE) {
+        fprintf(stderr, "sndfile_cues: SFC_GET_CUE failed\n");
         return 1;
     }
     for (uint32_t i = 0; i < cues->cue_count && i < count; ++i)
