@@ -1,12 +1,16 @@
 /* SPDX-License-Identifier: MIT */
-/* bench/run's timer: runs two commands in turn, one run of the first, then
-   one of the second, and so on, so that whatever the machine does meanwhile
-   falls on both alike and each pair's ratio holds still:
-     pairs PAIRS WARMUP COMMAND_A... -- COMMAND_B...
-   Each run has its standard input and output on /dev/null. After WARMUP
-   untimed pairs it prints, for each of PAIRS pairs, one line: the wall
-   time of A's run and of B's, in nanoseconds. A command that cannot start
-   or ends with a status other than 0 stops it with status 1. */
+/* The benchmarks' timer (bench/run, bench/peers/run): runs two commands in
+   turn, one run of the first, then one of the second, and so on, so that
+   whatever the machine does meanwhile falls on both alike and each pair's
+   ratio holds still:
+     pairs [--any-status] PAIRS WARMUP COMMAND_A... -- COMMAND_B...
+   A command's first word is looked up in PATH when it has no slash. Each
+   run has its standard input and output on /dev/null. After WARMUP untimed
+   pairs it prints, for each of PAIRS pairs, one line: the wall time of A's
+   run and of B's, in nanoseconds. A command that cannot start or ends with
+   a status other than 0 stops it with status 1; with --any-status, any
+   exit status counts as a run, and only one that cannot start or is killed
+   by a signal stops it. */
 #include <errno.h>
 #include <fcntl.h>
 #include <inttypes.h>
@@ -33,14 +37,15 @@ static int64_t now_ns(void)
 
 /* Runs ARGV (a null-terminated list) to its end with its standard input
    and output on /dev/null, and stores its wall time in *ELAPSED. Returns
-   0, or -1 after a message when it could not start or did not exit 0. */
+   0, or -1 after a message when it could not start, did not exit, or
+   exited with a status other than 0 and ANY_STATUS is 0. */
 static int run_once(char *const argv[], const posix_spawn_file_actions_t *actions,
-                    int64_t *elapsed)
+                    int any_status, int64_t *elapsed)
 {
     pid_t pid;
     int status;
     int64_t start = now_ns();
-    int err = posix_spawn(&pid, argv[0], actions, NULL, argv, environ);
+    int err = posix_spawnp(&pid, argv[0], actions, NULL, argv, environ);
     if (err != 0) {
         fprintf(stderr, "pairs: %s: %s\n", argv[0], strerror(err));
         return -1;
@@ -52,7 +57,11 @@ static int run_once(char *const argv[], const posix_spawn_file_actions_t *action
         }
     }
     *elapsed = now_ns() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status)) {
+        fprintf(stderr, "pairs: %s did not exit\n", argv[0]);
+        return -1;
+    }
+    if (!any_status && WEXITSTATUS(status) != 0) {
         fprintf(stderr, "pairs: %s did not exit with status 0\n", argv[0]);
         return -1;
     }
@@ -72,6 +81,12 @@ static int64_t count_of(const char *text)
 
 int main(int argc, char *argv[])
 {
+    int any_status = argc > 1 && strcmp(argv[1], "--any-status") == 0;
+    if (any_status) {
+        argv[1] = argv[0];
+        argv++;
+        argc--;
+    }
     int split = 0;
     for (int i = 3; i < argc; i++) {
         if (strcmp(argv[i], "--") == 0) {
@@ -82,7 +97,7 @@ int main(int argc, char *argv[])
     int64_t pairs = argc > 2 ? count_of(argv[1]) : -1;
     int64_t warmup = argc > 2 ? count_of(argv[2]) : -1;
     if (pairs < 1 || warmup < 0 || split == 0 || split == 3 || split == argc - 1) {
-        fputs("usage: pairs PAIRS WARMUP COMMAND_A... -- COMMAND_B...\n", stderr);
+        fputs("usage: pairs [--any-status] PAIRS WARMUP COMMAND_A... -- COMMAND_B...\n", stderr);
         return 2;
     }
     argv[split] = NULL;
@@ -99,7 +114,8 @@ int main(int argc, char *argv[])
     for (int64_t i = 0; i < warmup + pairs; i++) {
         int64_t a;
         int64_t b;
-        if (run_once(first, &actions, &a) != 0 || run_once(second, &actions, &b) != 0)
+        if (run_once(first, &actions, any_status, &a) != 0 ||
+            run_once(second, &actions, any_status, &b) != 0)
             return 1;
         if (i >= warmup && printf("%" PRId64 " %" PRId64 "\n", a, b) < 0)
             return 1;

@@ -27,7 +27,9 @@
 #       in the second ("" for an empty one; `unset` for BUILD_TESTING,
 #       which the build leaves out of the cache unless it is given).
 # bench/README.md's benchmark table, between its two bench/run markers,
-# has a row for each input of bench/run, in its order.
+# has a row for each input of bench/run, in its order; its peer table,
+# between its two bench/peers/run markers, a row for each input of
+# bench/peers/run and reader of bench/peers/readers.
 # The platforms come from cmake/platforms.txt through .ci/platforms. Also,
 # no document writes a version of markpeek by hand, so that a release
 # changes none and a checkout of main (VERSION+dev) runs what they show:
@@ -72,6 +74,20 @@ shown=$(awk '/^<!-- bench\/run: end -->$/ { on = 0 } on && /^\|/ { print } /^<!-
   bench/README.md | tail -n +3 | while IFS= read -r row; do cell 1 "$row" | sed 's/^ //; s/ $//'; done)
 if [ -z "$wanted" ] || [ "$shown" != "$wanted" ]; then
   fail "bench/README.md: the rows between the bench/run markers are not those of bench/run's inputs; run bench/run --update:
+$(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
+fi
+
+# Its peer table is a run of bench/peers/run --update: between its markers,
+# a row for each of bench/peers/run's inputs and each reader of
+# bench/peers/readers, readers within inputs, in their orders.
+readers=$(sed -n '/^cat <<LIST$/,/^LIST$/p' bench/peers/readers | awk -F'|' 'NF == 3 { print $2 }')
+wanted=$(sed -n 's/^  "\([^|]*\)|.*/\1/p' bench/peers/run | while IFS= read -r input; do
+  [ -z "$readers" ] || awk -v input="$input" '{ print input " | " $0 }' <<<"$readers"; done)
+shown=$(awk '/^<!-- bench\/peers\/run: end -->$/ { on = 0 } on && /^\|/ { print } /^<!-- bench\/peers\/run: begin -->$/ { on = 1 }' \
+  bench/README.md | tail -n +3 | while IFS= read -r row; do
+  echo "$(cell 1 "$row" | sed 's/^ //; s/ $//') | $(cell 2 "$row" | sed 's/^ //; s/ $//')"; done)
+if [ -z "$wanted" ] || [ "$shown" != "$wanted" ]; then
+  fail "bench/README.md: the rows between the bench/peers/run markers are not those of bench/peers/run's inputs and readers; run bench/peers/run --update:
 $(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
 fi
 
