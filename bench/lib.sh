@@ -1,0 +1,32 @@
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash
+# What bench/run, bench/peers/run and bench/peers/conformance share; each
+# sources it from the top of the source tree.
+
+# quantile FILE Q: the Q-quantile (0 to 1) of the numbers of FILE, one a
+# line, interpolated between the two nearest.
+quantile() {
+  sort -g "$1" | awk -v q="$2" '{ v[NR] = $1 } END {
+    h = (NR - 1) * q; i = int(h); f = h - i
+    printf "%.6g", v[i + 1] + (i + 1 < NR ? f * (v[i + 2] - v[i + 1]) : 0) }'
+}
+
+# update_readme NAME REPORT: the lines of bench/README.md between
+# "<!-- NAME: begin -->" and "<!-- NAME: end -->" give way to the file
+# REPORT; fails, changing nothing, unless each marker is there once.
+update_readme() {
+  local edited
+  edited=$(mktemp)
+  if ! awk -v begin="<!-- $1: begin -->" -v end="<!-- $1: end -->" -v report="$2" '
+    $0 == end { skip = 0; ends++ }
+    !skip { print }
+    $0 == begin { while ((getline line < report) > 0) print line; skip = 1; begins++ }
+    END { if (begins != 1 || ends != 1) exit 1 }' bench/README.md >"$edited"; then
+    rm -f "$edited"
+    echo "bench: bench/README.md lacks its $1 markers" >&2
+    return 1
+  fi
+  cp "$edited" bench/README.md
+  rm -f "$edited"
+  echo "bench: bench/README.md updated" >&2
+}
