@@ -7,10 +7,11 @@
 # by one byte, or when conformance/cases/ holds a file they do not write,
 # or when the summary that conformance/README.md shows counts other cases;
 #   check_conformance.sh judge SOURCE_DIR WORK_DIR COMMAND [ARG...]
-# runs conformance/run against two readers made wrong from COMMAND (the
+# runs conformance/run against three readers made wrong from COMMAND (the
 # built markpeek): one that drops the last point it lists, one that keeps
-# only the first point of each id, and one that exits 0 on every file. Each must be judged wrong on the cases where the
-# fault shows, and make conformance/run exit non-zero.
+# only the first point of each id, and one that exits 0 on every file.
+# Each must be judged wrong on the cases where the fault shows, and make
+# conformance/run exit non-zero.
 set -uo pipefail
 mode=$1 src=$2 work=$3
 shift 3

@@ -66,12 +66,19 @@ table_after() {
 
 # cell N ROW: the Nth cell of a table row.
 cell() { awk -F'|' -v n="$1" '{ print $(n + 1) }' <<<"$2"; }
+# text N ROW: that cell without the blanks around it.
+text() { cell "$1" "$2" | sed 's/^ //; s/ $//'; }
+# marked_rows NAME: the rows of bench/README.md's table between the lines
+# "<!-- NAME: begin -->" and "<!-- NAME: end -->", without its header.
+marked_rows() {
+  awk -v begin="<!-- $1: begin -->" -v end="<!-- $1: end -->" \
+    '$0 == end { on = 0 } on && /^\|/ { print } $0 == begin { on = 1 }' bench/README.md | tail -n +3
+}
 
 # bench/README.md's figures are a run of bench/run --update: between its
 # markers, the table's rows name bench/run's inputs, in its order.
 wanted=$(sed -n 's/^  "\([^|]*\)|.*/\1/p' bench/run | tr -d '\\')
-shown=$(awk '/^<!-- bench\/run: end -->$/ { on = 0 } on && /^\|/ { print } /^<!-- bench\/run: begin -->$/ { on = 1 }' \
-  bench/README.md | tail -n +3 | while IFS= read -r row; do cell 1 "$row" | sed 's/^ //; s/ $//'; done)
+shown=$(marked_rows bench/run | while IFS= read -r row; do text 1 "$row"; done)
 if [ -z "$wanted" ] || [ "$shown" != "$wanted" ]; then
   fail "bench/README.md: the rows between the bench/run markers are not those of bench/run's inputs; run bench/run --update:
 $(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
@@ -83,9 +90,7 @@ fi
 readers=$(sed -n '/^cat <<LIST$/,/^LIST$/p' bench/peers/readers | awk -F'|' 'NF == 3 { print $2 }')
 wanted=$(sed -n 's/^  "\([^|]*\)|.*/\1/p' bench/peers/run | while IFS= read -r input; do
   [ -z "$readers" ] || awk -v input="$input" '{ print input " | " $0 }' <<<"$readers"; done)
-shown=$(awk '/^<!-- bench\/peers\/run: end -->$/ { on = 0 } on && /^\|/ { print } /^<!-- bench\/peers\/run: begin -->$/ { on = 1 }' \
-  bench/README.md | tail -n +3 | while IFS= read -r row; do
-  echo "$(cell 1 "$row" | sed 's/^ //; s/ $//') | $(cell 2 "$row" | sed 's/^ //; s/ $//')"; done)
+shown=$(marked_rows bench/peers/run | while IFS= read -r row; do echo "$(text 1 "$row") | $(text 2 "$row")"; done)
 if [ -z "$wanted" ] || [ "$shown" != "$wanted" ]; then
   fail "bench/README.md: the rows between the bench/peers/run markers are not those of bench/peers/run's inputs and readers; run bench/peers/run --update:
 $(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
@@ -148,7 +153,7 @@ $(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
     tally)
       wanted=$(head -n 1 <<<"${cases_rows:-}" | awk -F'|' '{ for (i = 4; i < NF; i++) print i - 1 }' |
         while read -r n; do
-          printf '| %s |' "$(cell "$n" "$(head -n 1 <<<"$cases_rows")" | sed 's/^ //; s/ $//')"
+          printf '| %s |' "$(text "$n" "$(head -n 1 <<<"$cases_rows")")"
           for r in right lenient refused '**wrong**' 'timed out'; do
             printf ' %s |' "$(tail -n +3 <<<"$cases_rows" | R=$r awk -F'|' -v n="$n" '$(n + 1) == " " ENVIRON["R"] " " { k++ } END { print k + 0 }')"
           done
