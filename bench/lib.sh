@@ -30,3 +30,21 @@ update_readme() {
   rm -f "$edited"
   echo "bench: bench/README.md updated" >&2
 }
+
+# peer_readers DIR: puts the other readers in place (bench/peers/install)
+# and the release build of markpeek, sets what their adapters need, with
+# their files in DIR, and fills the array readers with a line per reader,
+# as bench/peers/readers prints them.
+peer_readers() {
+  local list
+  bench/peers/install >&2
+  cmake --workflow --preset default >/dev/null
+  export NODE_PATH=$PWD/$1/node_modules
+  # Audio::Wav tries Inline::C each time it loads; its files go here, not
+  # in the source tree.
+  export PERL_INLINE_DIRECTORY=$PWD/$1/inline
+  mkdir -p "$PERL_INLINE_DIRECTORY"
+  list=$(bench/peers/readers "$1")
+  # shellcheck disable=SC2034 # the caller's array
+  mapfile -t readers <<<"$list"
+}
