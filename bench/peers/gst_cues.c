@@ -5,8 +5,10 @@
  * prints "id: position" for each entry of the last table of contents
  * wavparse gave, in its order: wavparse names each entry by the cue
  * point's id in hexadecimal and gives its start as a time, which is turned
- * back into frames at the stream's rate. When the pipeline fails, it says
- * so in one line on stderr and exits 1. */
+ * back into frames at the stream's rate. GStreamer reports a stream it
+ * cannot play as an error message on the pipeline's bus: the lister then
+ * fails, its text in one line on stderr and status 1, with nothing listed;
+ * a warning on the bus is no failure. */
 #include <gst/gst.h>
 
 #include <stdio.h>

@@ -1,10 +1,14 @@
 /* SPDX-License-Identifier: MIT */
-/* A small lister of cue points through libsndfile, a peer that
- * bench/peers/run measures beside markpeek: sndfile_cues FILE
+/* A lister of cue points through libsndfile, a peer that bench/peers/run
+ * measures beside markpeek: sndfile_cues FILE
  * Prints "id: position" for each cue point libsndfile hands back
- * (SFC_GET_CUE), in its order, none when it counts none
- * (SFC_GET_CUE_COUNT). When sf_open or SFC_GET_CUE fails, it says so in
- * one line on stderr and exits 1. */
+ * (SFC_GET_CUE), in its order. It fails (one line on stderr, status 1)
+ * wherever libsndfile itself reports a failure, as its documentation
+ * defines one: sf_open returns no handle, or SFC_GET_CUE_COUNT or
+ * SFC_GET_CUE returns SF_FALSE, which that documentation defines as "the
+ * file header" holding no "cue marker information". libsndfile answers
+ * SF_FALSE for a file without a cue chunk too, so that answer is a
+ * failure here, as markpeek's "RIFF does not have a cue chunk" is. */
 #include <sndfile.h>
 
 #include <stdio.h>
@@ -19,11 +23,14 @@ int main(int argc, char **argv)
     SF_INFO info = {0};
     SNDFILE *file = sf_open(argv[1], SFM_READ, &info);
     if (file == NULL) {
-        fprintf(stderr, "sndfile_cues: %s\n", sf_strerror(NULL));
+        fprintf(stderr, "sndfile_cues: sf_open: %s\n", sf_strerror(NULL));
         return 1;
     }
     uint32_t count = 0;
-    sf_command(file, SFC_GET_CUE_COUNT, &count, sizeof count);
+    if (sf_command(file, SFC_GET_CUE_COUNT, &count, sizeof count) != SF_TRUE) {
+        fprintf(stderr, "sndfile_cues: SFC_GET_CUE_COUNT: SF_FALSE, no cue marker information\n");
+        return 1;
+    }
     /* The variable-length form of SF_CUES: a count, then the points. */
     size_t size = sizeof(uint32_t) + (size_t)count * sizeof(SF_CUE_POINT);
     SF_CUES *cues = calloc(1, size < sizeof(SF_CUES) ? sizeof(SF_CUES) : size);
@@ -32,7 +39,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (count > 0 && sf_command(file, SFC_GET_CUE, cues, (int)size) != SF_TRUE) {
-        fprintf(stderr, "sndfile_cues: SFC_GET_CUE failed\n");
+        fprintf(stderr, "sndfile_cues: SFC_GET_CUE: SF_FALSE, no cue marker information\n");
         return 1;
     }
     for (uint32_t i = 0; i < cues->cue_count && i < count; ++i)
