@@ -11,24 +11,25 @@ quantile() {
     printf "%.6g", v[i + 1] + (i + 1 < NR ? f * (v[i + 2] - v[i + 1]) : 0) }'
 }
 
-# update_readme NAME REPORT: the lines of bench/README.md between
-# "<!-- NAME: begin -->" and "<!-- NAME: end -->" give way to the file
-# REPORT; fails, changing nothing, unless each marker is there once.
+# update_readme NAME REPORT [FILE]: the lines of FILE (bench/README.md
+# unless given) between "<!-- NAME: begin -->" and "<!-- NAME: end -->"
+# give way to the file REPORT; fails, changing nothing, unless each marker
+# is there once.
 update_readme() {
-  local edited
+  local edited file=${3:-bench/README.md}
   edited=$(mktemp)
   if ! awk -v begin="<!-- $1: begin -->" -v end="<!-- $1: end -->" -v report="$2" '
     $0 == end { skip = 0; ends++ }
     !skip { print }
     $0 == begin { while ((getline line < report) > 0) print line; skip = 1; begins++ }
-    END { if (begins != 1 || ends != 1) exit 1 }' bench/README.md >"$edited"; then
+    END { if (begins != 1 || ends != 1) exit 1 }' "$file" >"$edited"; then
     rm -f "$edited"
-    echo "bench: bench/README.md lacks its $1 markers" >&2
+    echo "bench: $file lacks its $1 markers" >&2
     return 1
   fi
-  cp "$edited" bench/README.md
+  cp "$edited" "$file"
   rm -f "$edited"
-  echo "bench: bench/README.md updated" >&2
+  echo "bench: $file updated" >&2
 }
 
 # peer_readers DIR: puts the other readers in place (bench/peers/install)

@@ -13,13 +13,17 @@
 #       (a "linux-" in front of a name is allowed).
 #   <!-- check: rows of FILE -->  every row of the table that follows is a
 #       row of FILE too.
-#   <!-- check: cases -->  the table that follows has a row per case of
-#       conformance/manifest.tsv, in its order: the file in backquotes,
-#       then sound or damaged, then a column per reader; markpeek's
-#       column says "right" in every row.
+#   <!-- check: cases -->  the table that follows has a row per RIFF WAVE
+#       case of conformance/manifest.tsv (every case but those below
+#       beyond/), in its order: the file in backquotes, then its kind,
+#       then a column per reader; markpeek's column says "right" in every
+#       row.
+#   <!-- check: cases beyond -->  the same for the cases below beyond/,
+#       where markpeek's column shows what it answers.
 #   <!-- check: tally -->  the table that follows has a row per reader of
-#       the last cases table, its name and then how many of its column say
-#       right, lenient, refused, wrong and "timed out".
+#       the last RIFF WAVE cases table, its name and then how many of its
+#       column say right, lenient, refused, wrong, crashed and "timed
+#       out".
 #   <!-- check: options -->  the table that follows names in its first
 #       column every option of the build (option() and CACHE variables
 #       named MARKPEEK_* in CMakeLists.txt and cmake/*.cmake, and CTest's
@@ -133,19 +137,24 @@ for doc in $docs; do
       done < <(table_after "$doc" "$lineno" | tail -n +3)
       ;;
     cases)
-      cases_rows=$(table_after "$doc" "$lineno")
-      shown=$(tail -n +3 <<<"$cases_rows" | while IFS= read -r row; do
+      rows=$(table_after "$doc" "$lineno")
+      shown=$(tail -n +3 <<<"$rows" | while IFS= read -r row; do
         printf '%s %s\n' "$(backquoted "$(cell 1 "$row")")" "$(cell 2 "$row" | tr -d ' ')"
       done)
-      wanted=$(grep -v '^#' conformance/manifest.tsv | cut -f 1,2 | tr '\t' ' ')
+      if [ "${words[1]:-}" = beyond ]; then
+        wanted=$(grep -v '^#' conformance/manifest.tsv | cut -f 1,2 | tr '\t' ' ' | grep '^beyond/')
+      else
+        wanted=$(grep -v '^#' conformance/manifest.tsv | cut -f 1,2 | tr '\t' ' ' | grep -v '^beyond/')
+        cases_rows=$rows
+      fi
       [ "$shown" = "$wanted" ] ||
-        fail "$doc:$lineno: the cases table differs from conformance/manifest.tsv (< shown, > the manifest's):
+        fail "$doc:$lineno: the cases table differs from conformance/manifest.tsv (< shown, > the manifest's); run bench/peers/conformance --update:
 $(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
-      column=$(head -n 1 <<<"$cases_rows" | awk -F'|' '{ for (i = 2; i < NF; i++) if ($i == " markpeek ") print i - 1 }')
+      column=$(head -n 1 <<<"$rows" | awk -F'|' '{ for (i = 2; i < NF; i++) if ($i == " markpeek ") print i - 1 }')
       if [ -z "$column" ]; then
         fail "$doc:$lineno: the cases table has no column markpeek"
-      else
-        tail -n +3 <<<"$cases_rows" | while IFS= read -r row; do
+      elif [ "${words[1]:-}" != beyond ]; then
+        tail -n +3 <<<"$rows" | while IFS= read -r row; do
           [ "$(cell "$column" "$row")" = " right " ] || echo "$doc:$lineno: markpeek is not right on: $row"
         done | grep . && failures=$((failures + 1))
       fi
@@ -154,14 +163,14 @@ $(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
       wanted=$(head -n 1 <<<"${cases_rows:-}" | awk -F'|' '{ for (i = 4; i < NF; i++) print i - 1 }' |
         while read -r n; do
           printf '| %s |' "$(text "$n" "$(head -n 1 <<<"$cases_rows")")"
-          for r in right lenient refused '**wrong**' 'timed out'; do
+          for r in right lenient refused '**wrong**' '**crashed**' 'timed out'; do
             printf ' %s |' "$(tail -n +3 <<<"$cases_rows" | R=$r awk -F'|' -v n="$n" '$(n + 1) == " " ENVIRON["R"] " " { k++ } END { print k + 0 }')"
           done
           echo
         done)
       shown=$(table_after "$doc" "$lineno" | tail -n +3)
       [ "$shown" = "$wanted" ] ||
-        fail "$doc:$lineno: the tally differs from the cases table above it (< shown, > counted):
+        fail "$doc:$lineno: the tally differs from the cases table above it (< shown, > counted); run bench/peers/conformance --update:
 $(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
       ;;
     options)
