@@ -2,12 +2,10 @@
 // Writes the conformance suite's own WAVE files and its manifest:
 //   make_cases DIR
 // DIR/cases/NAME.wav  each small case, written with the tests' RIFF writer
-// DIR/manifest.tsv    a line per case, these, those below and the files
-//                     that real writers made (writers/), with the points
-//                     each holds
-// and with --made, in place of those:
-// DIR/made/NAME.wav   each case too large to keep, as conformance/run makes
-//                     it from its manifest line
+// DIR/manifest.tsv    a line per case, these, the cases too large to keep
+//                     (made/, which conformance/run makes from their
+//                     lines) and the files that real writers made
+//                     (writers/), with the points each holds
 // The build runs it and compares what it writes with the files kept in
 // conformance/ (the conformance_files test), so a kept file cannot drift
 // from the writer.
@@ -25,7 +23,7 @@ namespace {
 // One case: its file below DIR, whether the file is sound, the points it
 // holds in file order (as manifest text), how conformance/run makes it
 // ("-" for a kept file), what it tests, and its bytes (none for a file
-// kept in writers/).
+// this program does not write).
 struct conformance_case {
     std::string file;
     const char *answer;
@@ -96,21 +94,10 @@ bytes notes_chunk(std::uint32_t id)
     return chunk("LIST", cat({fourcc("adtl"), chunk("note", cat({le32(id), text("note"), bytes(1, 0)}))}));
 }
 
-// The case "points N" of conformance/run: N points after N frames of data.
+// n points after n frames of data, as conformance/run makes "points N".
 bytes many_points(std::uint32_t n)
 {
     return riff(cat({fmt_chunk(), data_chunk(n), chunk("cue ", cue(numbered(n)))}));
-}
-
-// The case "empty-chunks N" of conformance/run: a cue chunk of one point,
-// then N empty "JUNK" chunks before a data chunk of one frame.
-bytes empty_chunks(std::uint32_t n)
-{
-    bytes body = cat({fmt_chunk(), chunk("cue ", cue({{1, 0, 0}}))});
-    for (std::uint32_t i = 0; i < n; ++i)
-        append(body, chunk_header("JUNK", 0));
-    append(body, data_chunk(1));
-    return riff(body);
 }
 
 // The cases this program writes, in the manifest's order.
@@ -221,18 +208,18 @@ std::vector<conformance_case> own_cases()
         riff(chunk("avih", bytes(4, 0)), "AVI "));
     add("empty", damaged, "-", "an empty file", {});
 
-    // Too large to keep: conformance/run makes these from their lines.
+    // Too large to keep: conformance/run makes these from their lines, and
+    // the test conformance_held reads the points they hold.
     auto made = [&cases](const std::string &name, const std::string &points, const std::string &recipe,
-                         const std::string &about, const bytes &content) {
-        cases.push_back({"made/" + name + ".wav", sound, points, recipe, about, content});
+                         const std::string &about) {
+        cases.push_back({"made/" + name + ".wav", sound, points, recipe, about, {}});
     };
     made("points-10000", numbered_text(10000), "points 10000",
-         "10,000 points, ids 1 to 10000 at positions 0 to 9999, after the data", many_points(10000));
+         "10,000 points, ids 1 to 10000 at positions 0 to 9999, after the data");
     made("points-700000", numbered_text(700000), "points 700000",
-         "700,000 points, ids 1 to 700000 at positions 0 to 699999, after the data",
-         many_points(700000));
+         "700,000 points, ids 1 to 700000 at positions 0 to 699999, after the data");
     made("empty-chunks-10000", "1:0", "empty-chunks 10000",
-         "10,000 empty chunks between the cue chunk and the data", empty_chunks(10000));
+         "10,000 empty chunks between the cue chunk and the data");
     return cases;
 }
 
@@ -274,14 +261,13 @@ std::vector<conformance_case> writer_cases()
 
 int main(int argc, char **argv)
 {
-    const bool made = argc == 3 && std::string(argv[1]) == "--made";
-    if (argc != 2 && !made) {
-        std::fprintf(stderr, "usage: make_cases [--made] DIR\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_cases DIR\n");
         return 1;
     }
-    const std::string dir = argv[argc - 1];
+    const std::string dir = argv[1];
     try {
-        std::filesystem::create_directories(dir + (made ? "/made" : "/cases"));
+        std::filesystem::create_directories(dir + "/cases");
         std::string manifest =
             "# The conformance cases, a line each, tab-separated: the file, below this\n"
             "# folder; sound or damaged; the points it holds, in file order (see\n"
@@ -292,11 +278,10 @@ int main(int argc, char **argv)
             cases.push_back(c);
         for (const conformance_case &c : cases) {
             manifest += c.file + "\t" + c.answer + "\t" + c.points + "\t" + c.made + "\t" + c.about + "\n";
-            if (c.file.rfind(made ? "made/" : "cases/", 0) == 0)
+            if (c.file.rfind("cases/", 0) == 0)
                 write_file(dir + "/" + c.file, c.content);
         }
-        if (!made)
-            write_file(dir + "/manifest.tsv", text(manifest));
+        write_file(dir + "/manifest.tsv", text(manifest));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_cases: %s\n", e.what());
         return 1;
