@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: MIT
 # The checks of the conformance suite (conformance/), run by CTest:
 #   check_conformance.sh files SOURCE_DIR WORK_DIR MAKE_CASES
-# writes every case again with make_cases and with conformance/run --make
-# and fails when a kept file or the manifest differs from what they write
-# by one byte, or when conformance/cases/ holds a file they do not write,
-# or when the summary that conformance/README.md shows counts other cases;
+# writes every case of cases/ and beyond/ again with make_cases and fails
+# when a kept file or the manifest differs from what it writes by one
+# byte, or when conformance/cases/ or beyond/ holds a file it does not
+# write, or when the summary that conformance/README.md shows counts other
+# than the manifest's cases outside beyond/ (conformance/run's made/ cases
+# are checked by the points they hold: check_held.sh);
 #   check_conformance.sh judge SOURCE_DIR WORK_DIR COMMAND [ARG...]
 # runs conformance/run against three readers made wrong from COMMAND (the
 # built markpeek): one that drops the last point it lists, one that keeps
@@ -26,26 +28,22 @@ mkdir -p "$work"
 case $mode in
 files)
   "$1" "$work/written" || exit 1
-  "$1" --made "$work/written" || exit 1
-  bash "$src/conformance/run" --make "$work/made" || exit 1
   cmp "$work/written/manifest.tsv" "$src/conformance/manifest.tsv" ||
     fail "conformance/manifest.tsv differs from what make_cases writes"
-  for f in "$work"/written/cases/*.wav; do
-    name=cases/$(basename "$f")
-    [ -f "$src/conformance/$name" ] || { fail "conformance/$name is missing"; continue; }
-    cmp "$f" "$src/conformance/$name" || fail "conformance/$name differs from what make_cases writes"
+  for dir in cases beyond; do
+    for f in "$work/written/$dir"/*.wav; do
+      name=$dir/$(basename "$f")
+      [ -f "$src/conformance/$name" ] || { fail "conformance/$name is missing"; continue; }
+      cmp "$f" "$src/conformance/$name" || fail "conformance/$name differs from what make_cases writes"
+    done
+    for f in "$src/conformance/$dir"/*; do
+      [ -f "$work/written/$dir/$(basename "$f")" ] || fail "make_cases writes no ${f#"$src"/}"
+    done
   done
-  for f in "$src"/conformance/cases/*; do
-    [ -f "$work/written/cases/$(basename "$f")" ] || fail "make_cases writes no ${f#"$src"/}"
-  done
-  cases=$(grep -cv '^#' "$src/conformance/manifest.tsv")
+  cases=$(grep -v '^#' "$src/conformance/manifest.tsv" | grep -cv '^beyond/')
   shown=$(sed -n 's/^    \([0-9]*\) cases: .*/\1/p' "$src/conformance/README.md")
   [ "$shown" = "$cases" ] ||
-    fail "conformance/README.md shows a summary of '$shown' cases; manifest.tsv has $cases"
-  for f in "$work"/written/made/*.wav; do
-    name=made/$(basename "$f")
-    cmp "$f" "$work/made/$name" || fail "conformance/run --make writes $name otherwise than make_cases"
-  done
+    fail "conformance/README.md shows a summary of '$shown' cases; manifest.tsv has $cases outside beyond/"
   ;;
 judge)
   # The readers made wrong, each a script around the command.
