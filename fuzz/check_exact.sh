@@ -1,11 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Checks check_invariant --exact itself: it must pass an input of
+# Checks check_invariant itself. With --exact, it must pass an input of
 # fuzz/regression beside its own .expected file, and reject the same input
 # beside each .expected file made wrong in one way below (a wrong status, a
 # wrong stdout of the same length, a wrong diagnostic) and beside none.
 # The wrong files are written here, from the real one, in a scratch folder,
 # so that nothing wrong lies in fuzz/regression for the replay to meet.
+# Its invariant: it must fail an empty folder as its only input, and pass
+# a stand-in for markpeek that lists points or prints one report, but fail
+# each stand-in below that breaks the invariant in one way.
 #   check_exact.sh CHECK_INVARIANT MARKPEEK REGRESSION_DIR
 # CTest runs it as the test check_invariant_exact (fuzz/CMakeLists.txt).
 set -eu
@@ -49,4 +52,52 @@ check "a wrong status" 's/^status 1$/status 0/' 1
 check "a wrong stdout of the same length" 's/^1: 0$/1: 1/' 1
 check "a wrong diagnostic" 's/: cue chunk holds fewer cue points than its count$/: cue chunk too short/' 1
 check "no .expected" none 1
+
+# Nothing to replay is no pass: a campaign that kept no input, or a wrong
+# folder, must not look like a clean run.
+mkdir "$work/empty"
+status=0
+"$checker" "$tool" "$work/empty" >"$work/empty.log" 2>&1 || status=$?
+if [ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/empty.log")" = "0 passed, 0 failed" ]; then
+  echo "ok   an empty folder: status 1, 0 passed, 0 failed"
+else
+  echo "FAIL an empty folder: status $status, wanted 1 and \"0 passed, 0 failed\"; it printed:"
+  cat "$work/empty.log"
+  failures=$((failures + 1))
+fi
+
+# stand_in CASE STATUS OUT ERR WANT: runs the checker with a stand-in for
+# markpeek that prints OUT and ERR (printf formats) and exits STATUS, on one
+# input, and wants status WANT with the input counted as passed (0) or
+# failed (1).
+report='markpeek.cpp:123:main: cue chunk too short\n'
+stand_in() {
+  dir=$work/stand-in-$(printf '%s' "$1" | tr -c 'a-z0-9' -)
+  mkdir "$dir"
+  printf %b "$3" >"$dir/out"
+  printf %b "$4" >"$dir/err"
+  printf '#!/bin/sh\ncat "%s/out"\ncat "%s/err" >&2\nexit %s\n' "$dir" "$dir" "$2" >"$dir/markpeek"
+  chmod +x "$dir/markpeek"
+  : >"$dir/input.wav"
+  status=0
+  "$checker" "$dir/markpeek" "$dir/input.wav" >"$dir.log" 2>&1 || status=$?
+  if [ "$5" -eq 0 ]; then want="1 passed, 0 failed"; else want="0 passed, 1 failed"; fi
+  if [ "$status" -eq "$5" ] && [ "$(tail -n 1 "$dir.log")" = "$want" ]; then
+    echo "ok   $1: status $status, $want"
+  else
+    echo "FAIL $1: status $status, wanted $5 and \"$want\"; it printed:"
+    cat "$dir.log"
+    failures=$((failures + 1))
+  fi
+}
+
+stand_in "a listing" 0 '1: 0\n-2: 4294967295\n' '' 0
+stand_in "points, then one report" 1 '1: 0\n' "$report" 0
+stand_in "a report and a stray second line" 1 '' "${report}more\n" 1
+stand_in "stdout not ending in a newline" 0 '1: 0' '' 1
+stand_in "exit 0 with stderr" 0 '1: 0\n' "$report" 1
+stand_in "a stdout line that is no cue point" 0 '1: 0\nid 2\n' '' 1
+stand_in "exit 1 with nothing on stderr" 1 '' '' 1
+stand_in "a report from no source file of markpeek" 1 '' 'other.cpp:12:main: cue chunk too short\n' 1
+stand_in "status 2 with a report" 2 '' "$report" 1
 [ "$failures" -eq 0 ]
