@@ -1,33 +1,32 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Shows that each table check of tests/check_docs.sh fails on its fault. In
-# a scratch copy of the source tree (the files git ls-files lists),
-# bench/README.md is made wrong in one way at a time, and check_docs.sh
-# must then fail with that check's own message, naming what was made wrong:
-# the first row of the cases table deleted; markpeek's cell of that row
-# made lenient; the first count of the tally raised by one; the first row
-# of the bench/run table deleted. The unmodified copy need not pass. Rows
-# and cells are found by position (markpeek's column by its heading), not
-# by their text, so that the tables can gain rows and columns.
-#   check_checks.sh SOURCE_DIR
-# Needs git, cmake and perl; without one, or outside a git work tree, it
-# is skipped (status 77). CTest runs it as the test docs_table_checks.
+# a scratch copy of the source tree (without .git, build/, dist/ and the
+# test's own build folder BUILD_DIR, which the other tests write to while
+# this runs), bench/README.md is made wrong in one way at a time, and
+# check_docs.sh must then fail with that check's own message, naming what
+# was made wrong: the first row of the cases table deleted; markpeek's
+# cell of that row made lenient; the first count of the tally raised by
+# one; the first row of the bench/run table deleted. The unmodified copy
+# need not pass. Rows and cells are found by position (markpeek's column
+# by its heading), not by their text, so that the tables can gain rows and
+# columns.
+#   check_checks.sh SOURCE_DIR BUILD_DIR
+# Needs tar, and cmake and perl for check_docs.sh; without one it is
+# skipped (status 77). CTest runs it as the test docs_table_checks.
 set -euo pipefail
-src=$1
-for tool in git cmake perl; do
+src=$(cd "$1" && pwd -P) build=$(cd "$2" && pwd -P)
+for tool in tar cmake perl; do
   command -v "$tool" >/dev/null || { echo "check_checks: skipped: it needs $tool"; exit 77; }
 done
-git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
-  { echo "check_checks: skipped: $src is not a git work tree, whose files it copies"; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tree=$work/tree
 mkdir "$tree"
-# A file deleted but not yet committed is listed, and left out.
-(cd "$src" && git ls-files -z | while IFS= read -r -d '' f; do
-  [ ! -e "$f" ] || printf '%s\0' "$f"
-done | tar --null -T - -cf -) | tar -C "$tree" -xf -
+excludes=(--exclude=./.git --exclude=./build --exclude=./dist)
+case $build in "$src"/*) excludes+=("--exclude=./${build#"$src"/}") ;; esac
+tar -C "$src" "${excludes[@]}" -cf - . | tar -C "$tree" -xf -
 readme=$tree/bench/README.md
 cp "$readme" "$work/README.md"
 
