@@ -53,23 +53,32 @@ check "a wrong stdout of the same length" 's/^1: 0$/1: 1/' 1
 check "a wrong diagnostic" 's/: cue chunk holds fewer cue points than its count$/: cue chunk too short/' 1
 check "no .expected" none 1
 
+# expect CASE STATUS LAST ARG...: runs the checker with ARG... and wants
+# status STATUS and the last line LAST.
+expect() {
+  name=$1 want=$2 last=$3
+  shift 3
+  log=$work/$(printf '%s' "$name" | tr -c 'a-z0-9' -).log
+  status=0
+  "$checker" "$@" >"$log" 2>&1 || status=$?
+  if [ "$status" -eq "$want" ] && [ "$(tail -n 1 "$log")" = "$last" ]; then
+    echo "ok   $name: status $status, $last"
+  else
+    echo "FAIL $name: status $status, wanted $want and \"$last\"; it printed:"
+    cat "$log"
+    failures=$((failures + 1))
+  fi
+}
+
 # Nothing to replay is no pass: a campaign that kept no input, or a wrong
 # folder, must not look like a clean run.
 mkdir "$work/empty"
-status=0
-"$checker" "$tool" "$work/empty" >"$work/empty.log" 2>&1 || status=$?
-if [ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/empty.log")" = "0 passed, 0 failed" ]; then
-  echo "ok   an empty folder: status 1, 0 passed, 0 failed"
-else
-  echo "FAIL an empty folder: status $status, wanted 1 and \"0 passed, 0 failed\"; it printed:"
-  cat "$work/empty.log"
-  failures=$((failures + 1))
-fi
+expect "an empty folder" 1 "0 passed, 0 failed" "$tool" "$work/empty"
 
-# stand_in CASE STATUS OUT ERR WANT: runs the checker with a stand-in for
-# markpeek that prints OUT and ERR (printf formats) and exits STATUS, on one
-# input, and wants status WANT with the input counted as passed (0) or
-# failed (1).
+# stand_in CASE STATUS OUT ERR WANT: runs the checker on one input with a
+# stand-in for markpeek that prints OUT and ERR (with printf's backslash
+# escapes) and exits STATUS, and wants status WANT with the input counted
+# as passed (0) or failed (1).
 report='markpeek.cpp:123:main: cue chunk too short\n'
 stand_in() {
   dir=$work/stand-in-$(printf '%s' "$1" | tr -c 'a-z0-9' -)
@@ -79,16 +88,8 @@ stand_in() {
   printf '#!/bin/sh\ncat "%s/out"\ncat "%s/err" >&2\nexit %s\n' "$dir" "$dir" "$2" >"$dir/markpeek"
   chmod +x "$dir/markpeek"
   : >"$dir/input.wav"
-  status=0
-  "$checker" "$dir/markpeek" "$dir/input.wav" >"$dir.log" 2>&1 || status=$?
-  if [ "$5" -eq 0 ]; then want="1 passed, 0 failed"; else want="0 passed, 1 failed"; fi
-  if [ "$status" -eq "$5" ] && [ "$(tail -n 1 "$dir.log")" = "$want" ]; then
-    echo "ok   $1: status $status, $want"
-  else
-    echo "FAIL $1: status $status, wanted $5 and \"$want\"; it printed:"
-    cat "$dir.log"
-    failures=$((failures + 1))
-  fi
+  if [ "$5" -eq 0 ]; then last="1 passed, 0 failed"; else last="0 passed, 1 failed"; fi
+  expect "$1" "$5" "$last" "$dir/markpeek" "$dir/input.wav"
 }
 
 stand_in "a listing" 0 '1: 0\n-2: 4294967295\n' '' 0
