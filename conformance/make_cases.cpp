@@ -358,15 +358,25 @@ std::vector<conformance_case> writer_cases()
         kept("wavefile-labelled", "1:1000,2:2000,3:3000", "wavefile (npm): 3 labelled points"),
         kept("wavefile-chosen-ids", "7:0,42:4000,4294967295:2147483648",
              "wavefile (npm): chosen ids, one id and one position of 2^31 and more"),
+        // Audio::Wav numbers the points in the order they were added.
         kept("audiowav-labelled", "1:3000,2:0,3:1500,4:3999",
              "Audio::Wav: 4 labelled points, not in position order"),
         kept("audiowav-10000", numbered_text(10000), "Audio::Wav: 10,000 points"),
         kept("gstreamer-markers", markers, "GStreamer's wavenc: the example's 4 points"),
         kept("gstreamer-float", markers, "GStreamer's wavenc: 32-bit float, 4 points"),
+        // wavenc writes each position in frames at its own rate: the
+        // example's 22050 Hz positions double at 44100 Hz.
         kept("gstreamer-44100", "1:0,2:5512,3:11024,4:16536",
              "GStreamer's wavenc: resampled to 44100 Hz, positions in its frames"),
+        // wavparse names each point by its id in eight hex digits, and wavenc
+        // reads that name back as a C integer literal, where a leading 0
+        // means octal: "00000007" stays 7, "0000002a" (42) stops at the "a"
+        // and gives 2, "ffffffff" has no digit and gives 0. Only ids 0 to 7
+        // come through unchanged; an id whose name reads back as one already
+        // taken (8 and 9 both read as 0) is replaced by a random one.
         kept("gstreamer-chosen-ids", "7:0,2:4000,0:2147483648",
              "GStreamer's wavenc: the ids it made of wavefile's chosen ones"),
+        // flac and wavpack give back the very bytes they were given.
         kept("flac-markers", markers, "flac: the example through FLAC and back"),
         kept("flac-wavex-24", wavex, "flac: libsndfile's WAVE_FORMAT_EXTENSIBLE file through FLAC and back"),
         kept("wavpack-markers", markers, "wavpack: the example through WavPack and back"),

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writes the fuzzing seed corpus, and the boundary inputs of the regression
 // corpus when a second folder is named: make_corpus SEED_DIR [REGRESSION_DIR]
+// The conformance cases are seeds as well (fuzz/run), so no seed here is a
+// copy of one.
 // Beside each regression input NAME.wav it writes NAME.expected, what
 // markpeek must do with it, from what the input was made to hold:
 //   status N
@@ -55,7 +57,6 @@ int main(int argc, char **argv)
     const bytes labels = chunk(
         "LIST", cat({fourcc("adtl"), chunk("labl", cat({le32(1), text("Start"), bytes(1, 0)}))}));
     const std::pair<const char *, bytes> seeds[] = {
-        {"worked.wav", worked_layout()},
         {"two-points.wav", riff(cat({fmt, chunk("cue ", two), data}))},
         {"cue-after-data-with-labels.wav", riff(cat({fmt, data, chunk("cue ", two), labels}))},
         {"count-zero.wav", riff(cat({fmt, chunk("cue ", cue({})), data}))},
@@ -65,8 +66,6 @@ int main(int argc, char **argv)
         {"no-cue.wav", riff(cat({fmt, data}))},
         {"no-data.wav", riff(cat({fmt, chunk("cue ", two)}))},
         {"truncated.wav", cat({riff_header(200), fmt})},
-        {"not-wave.avi", riff(chunk("avih", bytes(4, 0)), "AVI ")},
-        {"header-only.wav", riff_header(4)},
         // Ends inside the form type, so the run ends in "unexpected EOF".
         {"cut-in-form-type.wav", cat({text("RIFF"), le32(76), text("WA")})},
     };

@@ -17,7 +17,8 @@
 #   fixtures  the replay of the fuzz corpora (fuzz/check_invariant): every
 #             input of fuzz/regression/ and the example give exactly the
 #             status, stdout and diagnostic of their .expected file, and
-#             the seed corpus keeps the invariant;
+#             the seeds (fuzz/corpus/ and conformance/cases/) keep the
+#             invariant;
 #   faults    its stdout closed, on /dev/full and a non-blocking pipe, and
 #             with strace every system call on its input and output
 #             failed in turn (tests/fault_injection; needs a native
@@ -111,7 +112,7 @@ cp "$src/examples/markers.wav" "$work/example/"
 if ! compile check_invariant target ../fuzz/check_invariant.cpp platform_posix.cpp; then
   outcome fixtures 77 "no C++20 compiler ($cxx) for check_invariant"
 else
-  "$work/check_invariant" "$tool" "$src/fuzz/corpus" --exact "$src/fuzz/regression" "$work/example"
+  "$work/check_invariant" "$tool" "$src/fuzz/corpus" "$src/conformance/cases" --exact "$src/fuzz/regression" "$work/example"
   outcome fixtures $?
 fi
 

@@ -4,7 +4,14 @@
 #include "test_support.hpp"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string_view>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -228,54 +235,80 @@ TEST(Example, IsWhatTheGeneratorWrites)
     EXPECT_EQ(read_text(MARKPEEK_SOURCE_DIR "/examples/markers.txt"), example_listing) << regenerate;
 }
 
-// Lines "1: 0" to "n: n-1".
-std::string numbered(int n)
+// A point "id:position" of a manifest's points field, both decimal
+// unsigned 32-bit numbers.
+bool read_point(std::string_view text, cue_point &point)
 {
-    std::string lines;
-    for (int i = 0; i < n; ++i)
-        lines += std::to_string(i + 1) + ": " + std::to_string(i) + "\n";
-    return lines;
+    auto number = [](std::string_view digits, std::uint32_t &value) {
+        const char *end = digits.data() + digits.size();
+        auto [stop, error] = std::from_chars(digits.data(), end, value);
+        return !digits.empty() && error == std::errc() && stop == end;
+    };
+    std::size_t colon = text.find(':');
+    return colon != std::string_view::npos && number(text.substr(0, colon), point.id) &&
+           number(text.substr(colon + 1), point.position);
 }
 
-// Files written by independent software list exactly the cue points their
-// writers were given (conformance/writers/make.sh).
+// The points of a points field of conformance/manifest.tsv, in its order:
+// "id:position" items separated by commas, where "a:p..b:q" stands for
+// a:p, a+1:p+1 and so on up to b:q, and "-" for none; nothing for a field
+// that is not of that form.
+std::optional<std::vector<cue_point>> manifest_points(std::string_view field)
+{
+    std::vector<cue_point> points;
+    if (field == "-")
+        return points;
+    while (!field.empty()) {
+        std::size_t comma = field.find(',');
+        std::string_view item = field.substr(0, comma);
+        field = comma == std::string_view::npos ? std::string_view() : field.substr(comma + 1);
+        std::size_t dots = item.find("..");
+        cue_point first{};
+        if (!read_point(item.substr(0, dots), first))
+            return std::nullopt;
+        cue_point last = first;
+        if (dots != std::string_view::npos && !read_point(item.substr(dots + 2), last))
+            return std::nullopt;
+        if (last.id < first.id || last.position - first.position != last.id - first.id)
+            return std::nullopt;
+        for (std::uint64_t k = 0; k <= last.id - first.id; ++k)
+            points.push_back({static_cast<std::uint32_t>(first.id + k),
+                              static_cast<std::uint32_t>(first.position + k), 0});
+    }
+    return points;
+}
+
+// Files written by independent software (conformance/writers/make.sh) list
+// exactly the cue points their writers were given, in file order: those
+// of their lines in conformance/manifest.tsv, whose writer (make_cases)
+// says why each holds what it does. Every file there has a line.
 TEST(RealWriters, ListWhatTheWriterPutIn)
 {
-    const std::string wavex = "10: 0\n30: 3999\n20: 2000\n-2147483648: 1\n";
-    const std::pair<const char *, std::string> files[] = {
-        {"libsndfile-three.wav", "1: 0\n2: 1600\n3: 3200\n"},
-        {"libsndfile-2500.wav", numbered(2500)},
-        {"libsndfile-wavex-24.wav", wavex},
-        {"wavefile-labelled.wav", "1: 1000\n2: 2000\n3: 3000\n"},
-        {"wavefile-chosen-ids.wav", "7: 0\n42: 4000\n-1: -2147483648\n"},
-        // Audio::Wav numbers the points in the order they were added.
-        {"audiowav-labelled.wav", "1: 3000\n2: 0\n3: 1500\n4: 3999\n"},
-        {"audiowav-10000.wav", numbered(10000)},
-        // wavenc writes each position in frames at its own rate: the
-        // example's 22050 Hz positions double at 44100 Hz.
-        {"gstreamer-markers.wav", example_listing},
-        {"gstreamer-float.wav", example_listing},
-        {"gstreamer-44100.wav", "1: 0\n2: 5512\n3: 11024\n4: 16536\n"},
-        // wavparse names each point by its id in eight hex digits, and wavenc
-        // reads that name back as a C integer literal, where a leading 0
-        // means octal: "00000007" stays 7, "0000002a" (42) stops at the "a"
-        // and gives 2, "ffffffff" has no digit and gives 0. Only ids 0 to 7
-        // come through unchanged; an id whose name reads back as one already
-        // taken (8 and 9 both read as 0) is replaced by a random one.
-        {"gstreamer-chosen-ids.wav", "7: 0\n2: 4000\n0: -2147483648\n"},
-        // flac and wavpack give back the very bytes they were given.
-        {"flac-markers.wav", example_listing},
-        {"flac-wavex-24.wav", wavex},
-        {"wavpack-markers.wav", example_listing},
-        {"wavpack-wavex-24.wav", wavex},
-    };
-    for (const auto &[name, want] : files) {
-        SCOPED_TRACE(name);
-        run_result r = run_markpeek({std::string(MARKPEEK_SOURCE_DIR "/conformance/writers/") + name});
-        EXPECT_EQ(r.out, want);
+    const std::string dir = MARKPEEK_SOURCE_DIR "/conformance/";
+    std::set<std::string> listed;
+    std::istringstream manifest(read_text(dir + "manifest.tsv"));
+    for (std::string line; std::getline(manifest, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        if (fields.empty() || fields[0].rfind("writers/", 0) != 0)
+            continue;
+        SCOPED_TRACE(fields[0]);
+        ASSERT_EQ(fields.size(), 5U) << line;
+        std::optional<std::vector<cue_point>> points = manifest_points(fields[2]);
+        ASSERT_TRUE(points) << "points field not of the manifest's form: " << fields[2];
+        listed.insert(fields[0]);
+        run_result r = run_markpeek({dir + fields[0]});
+        EXPECT_EQ(r.out, listing_of(*points));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
+    std::set<std::string> kept;
+    for (const auto &entry : std::filesystem::directory_iterator(dir + "writers"))
+        if (entry.path().extension() == ".wav")
+            kept.insert("writers/" + entry.path().filename().string());
+    EXPECT_EQ(listed, kept) << "each file of conformance/writers/ needs a line in the manifest";
 }
 
 } // namespace
