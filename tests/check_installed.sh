@@ -18,7 +18,9 @@
 #             the example where that install put it: the page beside
 #             MARKPEEK, BIN/../share/man/man1/markpeek.1.gz
 #             (tests/check_examples.sh --page; needs sox; skipped where
-#             there is no such page, as beside markpeek.exe);
+#             there is no such page, as beside markpeek.exe; fails on a
+#             tree unpacked away from the prefix it was built for, as
+#             its page names the example there);
 #   fixtures  the replay of the fuzz corpora (fuzz/check_invariant): every
 #             input of fuzz/regression/ and the example give exactly the
 #             status, stdout and diagnostic of their .expected file, and
@@ -113,6 +115,11 @@ fi
 page=$(dirname "$tool")/../share/man/man1/markpeek.1.gz
 if [ ! -f "$page" ]; then
   outcome manual 77 "no manual page beside markpeek ($page)"
+elif example=$(gzip -dc "$page" | sed 's/\\-/-/g' | grep -o '/[^ ]*/markers\.wav' | head -n 1) &&
+  [ ! -f "$example" ]; then
+  # A tree unpacked away from the prefix it was built for fails here too:
+  # the page can only name the folder of the install it was made for.
+  outcome manual 1 "the page names the example $example, which this install does not hold"
 elif ! command -v soxi >/dev/null; then
   outcome manual 77 "the examples need soxi (Debian: sox)"
 elif [ ! -x "$work/make_example" ]; then
