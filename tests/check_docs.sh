@@ -33,6 +33,9 @@
 # configure's check (MARKPEEK_MIN_GCC, MARKPEEK_MIN_CLANG in
 # CMakeLists.txt). A version of three numbers (g++ 12.2.0) records what a
 # run used, and is left alone.
+# packaging/README.md names every folder of the tree in its tarball
+# section (where the tree is a checkout) and every test that can skip in
+# its tests section.
 # bench/README.md's benchmark table, between its two bench/run markers,
 # has a row for each input of bench/run, in its order; its peer table,
 # between its two bench/peers/run markers, a row for each input of
@@ -214,6 +217,25 @@ while IFS=: read -r doc lineno stated; do
     fail "$doc:$lineno: states $stated, which is no minimum of the build's ($source: $wanted)"
 done < <(grep -noE '(CMake [0-9]+\.[0-9]+|g\+\+ [0-9]+|clang [0-9]+)([^.0-9]|\.[^0-9]|\.?$)' $docs |
   sed -E 's/([0-9])[^0-9]*$/\1/')
+
+# packaging/README.md's lists: its tarball section names in backquotes
+# every folder of the tree (from git ls-files, where the tree is a
+# checkout), and its tests section every test that CTest may count as
+# skipped (a SKIP_RETURN_CODE of a CMakeLists.txt).
+section() { awk -v head="$1" '/^## / { on = $0 == head; next } on' packaging/README.md; }
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  named=$(backquoted "$(section '## The tarball')")
+  while IFS= read -r folder; do
+    grep -qxF -- "$folder/" <<<"$named" ||
+      fail "packaging/README.md: its tarball section does not name the folder $folder/"
+  done < <(git ls-files | sed -n 's|/[^/]*$||p' | awk -F/ '{ p = $1; print p; for (i = 2; i <= NF; i++) { p = p "/" $i; print p } }' | sort -u)
+fi
+named=$(backquoted "$(section '## The tests')")
+while IFS= read -r name; do
+  grep -qxF -- "$name" <<<"$named" ||
+    fail "packaging/README.md: its tests section does not name the test $name, which can skip"
+done < <(cat -- */CMakeLists.txt CMakeLists.txt | tr '\n' ' ' |
+  grep -oE 'set_tests_properties\([^)]*SKIP_RETURN_CODE' | sed 's/set_tests_properties(//; s/PROPERTIES.*//' | tr ' ' '\n' | grep .)
 
 # Package file names: markpeek-*..., markpeek_*_..., never a number.
 # shellcheck disable=SC2086 # $docs is one word per document
