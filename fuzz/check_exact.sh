@@ -30,7 +30,7 @@ check() {
     sed "$2" "$regression/$input.expected" >"$dir/$input.expected"
     # An edit that no longer matches the real file would test nothing.
     if [ "$3" -ne 0 ] && cmp -s "$regression/$input.expected" "$dir/$input.expected"; then
-      echo "FAIL $1: the edit leaves $input.expected as it is"
+      echo "FAIL $1: the edit leaves $input.expected as it is; change its edit in fuzz/check_exact.sh: $2"
       failures=$((failures + 1))
       return
     fi

@@ -8,7 +8,8 @@
 // --exact, every input must have one. Usage:
 //   check_invariant MARKPEEK [PATH...] [--exact PATH...]
 // with files or directories of files. Ends with "N passed, N failed" and a
-// non-zero status on a failure.
+// non-zero status on a failure; before it, where an .expected file differs,
+// a line naming the make_corpus command that writes the ones it makes.
 #include "platform.hpp"
 
 #include <cstdio>
@@ -188,12 +189,15 @@ int main(int argc, char **argv)
 
     int passed = 0;
     int failed = 0;
+    bool expected_differs = false;
     for (const auto &[path, must_match] : inputs) {
         run_result r = run_command(argv[1], {path.string()}, false, "", 10);
         std::string why = violation(r);
         std::optional<std::string> expected = read_whole(expected_path(path));
-        if (why.empty() && expected)
+        if (why.empty() && expected) {
             why = difference(r, *expected);
+            expected_differs = expected_differs || !why.empty();
+        }
         else if (why.empty() && must_match)
             why = "no " + expected_path(path).filename().string() + " beside it";
         const std::filesystem::path &input = path;
@@ -203,6 +207,17 @@ int main(int argc, char **argv)
             ++failed;
             std::printf("FAIL %s: %s\n", input.string().c_str(), why.c_str());
         }
+    }
+    // The .expected files of fuzz/regression/ that make_corpus writes (its
+    // README.txt names them) come from fuzz/make_corpus.cpp's table, and
+    // make_corpus sits beside this program in the build.
+    if (expected_differs) {
+        std::filesystem::path maker = std::filesystem::path(argv[0]).parent_path() / "make_corpus";
+        std::string command = std::filesystem::exists(maker) ? maker.string() : "make_corpus";
+        std::printf("an .expected file differs: where make_corpus writes it (fuzz/regression/README.txt),"
+                    " change fuzz/make_corpus.cpp's table, then run from the source folder: %s fuzz/corpus"
+                    " fuzz/regression; edit any other by hand\n",
+                    command.c_str());
     }
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 && passed > 0 ? 0 : 1;

@@ -13,9 +13,11 @@
 # built markpeek): one that drops the last point it lists, one that keeps
 # only the first point of each id, and one that exits 0 on every file.
 # Each must be judged wrong on the cases where the fault shows, and make
-# conformance/run exit non-zero.
+# conformance/run exit non-zero. Without perl, which conformance/run
+# needs, both are skipped (status 77).
 set -uo pipefail
 mode=$1 src=$2 work=$3
+command -v perl >/dev/null || { echo "check_conformance: skipped: conformance/run needs perl"; exit 77; }
 shift 3
 failures=0
 fail() {

@@ -30,6 +30,16 @@
 #       BUILD_TESTING), and no other, each with its default in backquotes
 #       in the second ("" for an empty one; `unset` for BUILD_TESTING,
 #       which the build leaves out of the cache unless it is given).
+# Every tool's version that the documents state as "CMake N.N", "g++ N"
+# or "clang N" is one of the build's minimums: CMake's of a plain build
+# (cmake_minimum_required in CMakeLists.txt) or of the presets
+# (cmakeMinimumRequired in CMakePresets.json), the compilers' of the
+# configure's check (MARKPEEK_MIN_GCC, MARKPEEK_MIN_CLANG in
+# CMakeLists.txt). A version of three numbers (g++ 12.2.0) records what a
+# run used, and is left alone.
+# packaging/README.md names every folder of the tree in its tarball
+# section (where the tree is a checkout) and every test that can skip in
+# its tests section.
 # bench/README.md's benchmark table, between its two bench/run markers,
 # has a row for each input of bench/run, in its order; its peer table,
 # between its two bench/peers/run markers, a row for each input of
@@ -40,8 +50,8 @@
 # a package's file name is a glob (markpeek_*.deb, markpeek-*.tar.gz),
 # and the newest release's number is in none of the user's and
 # contributor's documents (bench/README.md records the versions it
-# measured, and only its file names are checked). No line of README.md or
-# CONTRIBUTING.md is over 200 characters.
+# measured, and only its file names are checked). No line of README.md,
+# CONTRIBUTING.md or packaging/README.md is over 200 characters.
 set -uo pipefail
 src=$1
 cd "$src" || exit 1
@@ -194,6 +204,48 @@ $(diff <(echo "$shown") <(echo "$wanted") | grep '^[<>]')"
   done < <(grep -n '^<!-- check: ' "$doc")
 done
 
+# The tools' versions: each one the documents state is a minimum of the
+# build's.
+cmake_plain=$(sed -n 's/^cmake_minimum_required(VERSION \([0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
+cmake_presets=$(sed -n 's/.*"cmakeMinimumRequired": *{"major": *\([0-9]*\), *"minor": *\([0-9]*\).*/\1.\2/p' CMakePresets.json)
+gcc_min=$(sed -n 's/^set(MARKPEEK_MIN_GCC \([0-9]*\))$/\1/p' CMakeLists.txt)
+clang_min=$(sed -n 's/^set(MARKPEEK_MIN_CLANG \([0-9]*\))$/\1/p' CMakeLists.txt)
+if [ -z "$cmake_plain" ] || [ -z "$cmake_presets" ] || [ -z "$gcc_min" ] || [ -z "$clang_min" ]; then
+  fail "CMakeLists.txt, CMakePresets.json: a minimum version is not where this check reads it" \
+    "(CMake '$cmake_plain', presets '$cmake_presets', g++ '$gcc_min', clang '$clang_min')"
+fi
+# shellcheck disable=SC2086 # $docs is one word per document
+while IFS=: read -r doc lineno stated; do
+  tool=${stated% *} number=${stated##* }
+  case $tool in
+  CMake) wanted="$cmake_plain $cmake_presets" source="cmake_minimum_required in CMakeLists.txt or cmakeMinimumRequired in CMakePresets.json" ;;
+  g++) wanted=$gcc_min source="MARKPEEK_MIN_GCC in CMakeLists.txt" ;;
+  *) wanted=$clang_min source="MARKPEEK_MIN_CLANG in CMakeLists.txt" ;;
+  esac
+  [[ " $wanted " == *" $number "* ]] ||
+    fail "$doc:$lineno: states $stated, which is no minimum of the build's ($source: $wanted)"
+done < <(grep -noE '(CMake [0-9]+\.[0-9]+|g\+\+ [0-9]+|clang [0-9]+)([^.0-9]|\.[^0-9]|\.?$)' $docs |
+  sed -E 's/([0-9])[^0-9]*$/\1/')
+
+# packaging/README.md's lists: its tarball section names in backquotes
+# every folder of the tree (from git ls-files, where the tree is a
+# checkout), and its tests section every test that CTest may count as
+# skipped (a SKIP_RETURN_CODE of a CMakeLists.txt).
+section() { awk -v head="$1" '/^## / { on = $0 == head; next } on' packaging/README.md; }
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  named=$(backquoted "$(section '## The tarball')")
+  while IFS= read -r folder; do
+    grep -qxF -- "$folder/" <<<"$named" ||
+      fail "packaging/README.md: its tarball section does not name the folder $folder/"
+  done < <(git ls-files | sed -n 's|/[^/]*$||p' | awk -F/ '{ p = $1; print p; for (i = 2; i <= NF; i++) { p = p "/" $i; print p } }' | sort -u)
+fi
+named=$(backquoted "$(section '## The tests')")
+while IFS= read -r name; do
+  grep -qxF -- "$name" <<<"$named" ||
+    fail "packaging/README.md: its tests section does not name the test $name, which can skip"
+done < <(cat -- */CMakeLists.txt CMakeLists.txt | tr '\n' ' ' |
+  grep -oE 'set_tests_properties\([^)]*SKIP_RETURN_CODE' | sed 's/set_tests_properties(//; s/PROPERTIES.*//' | tr ' ' '\n' | grep .)
+
 # Package file names: markpeek-*..., markpeek_*_..., never a number.
 # shellcheck disable=SC2086 # $docs is one word per document
 while IFS=: read -r doc lineno name; do
@@ -208,8 +260,8 @@ done < <(grep -nE "$pattern" README.md CONTRIBUTING.md packaging/README.md packa
 # The user's and the contributor's documents are read as text, where a
 # line of paragraph length is a table cell that should be prose.
 while IFS= read -r where; do
-  fail "$where characters long; no line of README.md or CONTRIBUTING.md is over 200"
-done < <(awk 'length > 200 { print FILENAME ":" FNR ": a line " length }' README.md CONTRIBUTING.md)
+  fail "$where characters long; no line of README.md, CONTRIBUTING.md or packaging/README.md is over 200"
+done < <(awk 'length > 200 { print FILENAME ":" FNR ": a line " length }' README.md CONTRIBUTING.md packaging/README.md)
 
 echo "check_docs: $failures failed"
 [ "$failures" -eq 0 ]

@@ -14,6 +14,13 @@
 #             lists that no input causes here (ftell's) is named and left
 #             to the build's doc_examples, which finds it in the built
 #             tool;
+#   manual    the installed manual page's examples, run as written, on
+#             the example where that install put it: the page beside
+#             MARKPEEK, BIN/../share/man/man1/markpeek.1.gz
+#             (tests/check_examples.sh --page; needs sox; skipped where
+#             there is no such page, as beside markpeek.exe; fails on a
+#             tree unpacked away from the prefix it was built for, as
+#             its page names the example there);
 #   fixtures  the replay of the fuzz corpora (fuzz/check_invariant): every
 #             input of fuzz/regression/ and the example give exactly the
 #             status, stdout and diagnostic of their .expected file, and
@@ -103,6 +110,24 @@ elif ! compile make_example native make_example.cpp riff_writer.cpp platform_pos
 else
   bash "$src/tests/check_examples.sh" "$src" "$work/bin" "$work/make_example" "" ""
   outcome examples $?
+fi
+
+# The installed manual's own examples.
+page=$(dirname "$tool")/../share/man/man1/markpeek.1.gz
+if [ ! -f "$page" ]; then
+  outcome manual 77 "no manual page beside markpeek ($page)"
+elif example=$(gzip -dc "$page" | sed 's/\\-/-/g' | grep -o '/[^ ]*/markers\.wav' | head -n 1) &&
+  [ ! -f "$example" ]; then
+  # A tree unpacked away from the prefix it was built for fails here too:
+  # the page can only name the folder of the install it was made for.
+  outcome manual 1 "the page names the example $example, which this install does not hold"
+elif ! command -v soxi >/dev/null; then
+  outcome manual 77 "the examples need soxi (Debian: sox)"
+elif [ ! -x "$work/make_example" ]; then
+  outcome manual 77 "no C++20 compiler ($cxx) for make_example"
+else
+  bash "$src/tests/check_examples.sh" --page "$page" "$src" "$work/bin" "$work/make_example"
+  outcome manual $?
 fi
 
 # The fixtures, and the example, whose listing is examples/markers.txt.
