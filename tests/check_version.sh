@@ -36,6 +36,9 @@ done
 # the UTC day: 00:30 on the 3rd there is 22:30 on the 2nd in UTC.
 export GIT_COMMITTER_DATE="2027-01-03T00:30:00+02:00" GIT_AUTHOR_DATE="2027-01-03T00:30:00+02:00"
 export GIT_COMMITTER_NAME=check GIT_COMMITTER_EMAIL=check@example.org GIT_AUTHOR_NAME=check GIT_AUTHOR_EMAIL=check@example.org
+# This machine's clock is the committer's too, so that only the UTC day
+# passes, whatever the zone of the machine that runs the test.
+export TZ=Etc/GMT-2
 unset SOURCE_DATE_EPOCH
 commit_time=$(date -d "$GIT_COMMITTER_DATE" +%s)
 release_midnight=$(date -u -d 2026-12-25 +%s)
