@@ -1,35 +1,34 @@
 # SPDX-License-Identifier: MIT
 # The version of what a tree builds, from project()'s version (the newest
-# release) and the first "## " heading of CHANGELOG.md:
-#   "## Unreleased"        a development tree: VERSION+dev, which sorts
-#                          above VERSION and below any later release, in
-#                          dpkg's order and in rpm's
-#   "## VERSION (DATE)"    a released tree: exactly VERSION
-# Nothing else of CHANGELOG.md is read, and a file without such a heading
-# gives project()'s version, so that no text in it can stop a build; only
-# the making of a package checks it (markpeek_version_check) and walks it
-# (markpeek_changelogs). This file is the one reader of CHANGELOG.md.
+# release), the first "## " heading of CHANGELOG.md and the commit:
+#   "## VERSION (DATE)"    a released tree: exactly VERSION, of DATE
+#   "## Unreleased"        a development tree: VERSION+gitYYYYMMDD.HHHHHHH,
+#                          the commit's committer day (UTC) and the first 7
+#                          hex digits of its hash, of that commit's time;
+#                          it sorts above VERSION, below any later release
+#                          and by day, in dpkg's order and in rpm's. With
+#                          no commit to be had, VERSION+dev, of the newest
+#                          release's date.
+# The commit is cmake/commit's, which git archive fills in (export-subst
+# in .gitattributes), else, in a checkout, what git says of the work tree
+# the source folder is the top of. Nothing else of CHANGELOG.md is read,
+# and a file without such a heading gives project()'s version, so that no
+# text in it can stop a build; only the making of a package checks it
+# (markpeek_version_check) and walks it (markpeek_changelogs). This file
+# is the one reader of CHANGELOG.md and of the commit.
 #
 # Included from CMakeLists.txt, after project(): markpeek_version() sets
 #   MARKPEEK_VERSION        the version every artefact carries
 #   MARKPEEK_VERSION_TWEAK  0 for a release, 1 for a development tree: the
 #                           fourth field of Windows' numeric versions
-#   MARKPEEK_DATE           the date of the newest release (YYYY-MM-DD), or
-#                           empty if CHANGELOG.md names none
-#
-# Run as a script, for the scripts that need the version without a build:
-#   cmake -P cmake/version.cmake                  prints MARKPEEK_VERSION
-#   cmake -DPRINT=release -P cmake/version.cmake  prints project()'s version
-#   cmake -DPRINT=check -P cmake/version.cmake    markpeek_version_check()
-#   cmake -DPRINT=date -P cmake/version.cmake     prints MARKPEEK_DATE
-#   cmake -DPRINT=unreleased -P cmake/version.cmake
-#                      prints the number of items under "## Unreleased",
-#                      which must be the first heading
-#   cmake -DPRINT=release-as "-DAS=VERSION DATE" -P cmake/version.cmake
-#                      renames "## Unreleased" to "## VERSION (DATE)"
-# (packaging/version wraps these.)
-
-set(MARKPEEK_DEV_SUFFIX "+dev")
+#   MARKPEEK_DATE           the tree's day (YYYY-MM-DD, UTC), as above, or
+#                           empty if CHANGELOG.md names no release
+#   MARKPEEK_EPOCH          the tree's time in seconds since 1970: the
+#                           commit's, or midnight (UTC) of MARKPEEK_DATE
+#   MARKPEEK_VERSION_NOTE   why a development tree is VERSION+dev, else empty
+#   MARKPEEK_VERSION_DEPENDS  the files whose change changes all these
+# Run as a script, it is packaging/version, whose header lists what it
+# prints.
 
 # _markpeek_headings(SOURCE_DIR OUT): CHANGELOG.md's "## " lines, in order.
 function(_markpeek_headings source_dir out)
@@ -53,28 +52,138 @@ function(_markpeek_release heading version_out date_out)
   set(${date_out} "${date}" PARENT_SCOPE)
 endfunction()
 
+# _markpeek_commit(SOURCE_DIR HASH_OUT TIME_OUT NOTE_OUT DEPENDS_OUT): the
+# tree's commit, its full hash and committer time, or both empty and a
+# note saying why; DEPENDS_OUT gets the files that change with it.
+function(_markpeek_commit source_dir hash_out time_out note_out depends_out)
+  set(hash "")
+  set(time "")
+  set(note "")
+  set(depends ${source_dir}/cmake/commit)
+  string(REPEAT "[0-9a-f]" 40 hex)
+  set(filled "^(${hex}) ([0-9]+)$")
+  set(line "")
+  if(EXISTS ${source_dir}/cmake/commit)
+    file(STRINGS ${source_dir}/cmake/commit line LIMIT_COUNT 1)
+  endif()
+  set(git "")
+  if(NOT line MATCHES "${filled}")
+    # A checkout: the file is as committed, and git on PATH knows the
+    # commit, if this folder is the top of its work tree (not a copy
+    # inside another). A status that is no number: git did not run.
+    set(line "")
+    execute_process(COMMAND git -C ${source_dir} rev-parse --show-toplevel --absolute-git-dir
+                    OUTPUT_VARIABLE where OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE git)
+    string(REPLACE "\n" ";" where "${where}")
+    list(LENGTH where count)
+    if(git EQUAL 0 AND count EQUAL 2)
+      list(GET where 0 top)
+      list(GET where 1 git_dir)
+      get_filename_component(top ${top} REALPATH)
+      get_filename_component(source ${source_dir} REALPATH)
+      if(top STREQUAL source)
+        execute_process(COMMAND git -C ${source_dir} log -1 --format=%H\ %ct
+                        OUTPUT_VARIABLE line OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        # Every move of HEAD (a commit, a checkout) is a line of its log.
+        foreach(file IN ITEMS ${git_dir}/logs/HEAD ${git_dir}/HEAD)
+          if(EXISTS ${file})
+            list(APPEND depends ${file})
+            break()
+          endif()
+        endforeach()
+      endif()
+    endif()
+  endif()
+  if(line MATCHES "${filled}")
+    set(hash ${CMAKE_MATCH_1})
+    set(time ${CMAKE_MATCH_2})
+  elseif(git MATCHES "^[0-9]+$")
+    set(note "cmake/commit is not filled in (git archive fills it) and git names no commit of ${source_dir}")
+  else()
+    set(note "cmake/commit is not filled in (git archive fills it) and there is no git on PATH")
+  endif()
+  set(${hash_out} "${hash}" PARENT_SCOPE)
+  set(${time_out} "${time}" PARENT_SCOPE)
+  set(${note_out} "${note}" PARENT_SCOPE)
+  set(${depends_out} "${depends}" PARENT_SCOPE)
+endfunction()
+
+# _markpeek_utc(SECONDS FORMAT OUT): the time as string(TIMESTAMP) formats
+# it in UTC; that reads SOURCE_DATE_EPOCH for its time, so it is set for
+# the moment and then put back as it was.
+function(_markpeek_utc seconds format out)
+  set(given "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${seconds})
+  string(TIMESTAMP text "${format}" UTC)
+  if(DEFINED given AND NOT given STREQUAL "")
+    set(ENV{SOURCE_DATE_EPOCH} "${given}")
+  else()
+    unset(ENV{SOURCE_DATE_EPOCH})
+  endif()
+  set(${out} ${text} PARENT_SCOPE)
+endfunction()
+
+# _markpeek_midnight(DAY OUT): midnight (UTC) of YYYY-MM-DD, in seconds
+# since 1970, counting years from March so that a leap day ends one.
+function(_markpeek_midnight day out)
+  string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ "${day}")
+  set(y ${CMAKE_MATCH_1})
+  set(m ${CMAKE_MATCH_2})
+  set(d ${CMAKE_MATCH_3})
+  if(m LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR m "${m} + 9")
+  else()
+    math(EXPR m "${m} - 3")
+  endif()
+  # 719468 days from 0000-03-01 to 1970-01-01.
+  math(EXPR days "365 * ${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + (153 * ${m} + 2) / 5 + ${d} - 1 - 719468")
+  math(EXPR seconds "${days} * 86400")
+  set(${out} ${seconds} PARENT_SCOPE)
+endfunction()
+
 # markpeek_version(SOURCE_DIR RELEASE): sets the variables above in the
 # caller's scope; RELEASE is project()'s version.
-macro(markpeek_version source_dir release)
-  _markpeek_headings(${source_dir} _markpeek_headings_list)
-  set(MARKPEEK_VERSION ${release})
-  set(MARKPEEK_VERSION_TWEAK 0)
-  set(MARKPEEK_DATE "")
-  list(LENGTH _markpeek_headings_list _markpeek_count)
-  if(_markpeek_count GREATER 0)
-    list(GET _markpeek_headings_list 0 _markpeek_first)
-    if(_markpeek_first STREQUAL "## Unreleased")
-      set(MARKPEEK_VERSION ${release}${MARKPEEK_DEV_SUFFIX})
-      set(MARKPEEK_VERSION_TWEAK 1)
+function(markpeek_version source_dir release)
+  _markpeek_headings(${source_dir} headings)
+  set(version ${release})
+  set(tweak 0)
+  set(date "")
+  set(epoch "")
+  set(note "")
+  set(depends ${source_dir}/CHANGELOG.md)
+  foreach(heading IN LISTS headings)
+    _markpeek_release("${heading}" _ date)
+    if(date)
+      _markpeek_midnight(${date} epoch)
+      break()
     endif()
-    foreach(_markpeek_heading IN LISTS _markpeek_headings_list)
-      _markpeek_release("${_markpeek_heading}" _markpeek_v MARKPEEK_DATE)
-      if(MARKPEEK_DATE)
-        break()
+  endforeach()
+  list(LENGTH headings count)
+  if(count GREATER 0)
+    list(GET headings 0 first)
+    if(first STREQUAL "## Unreleased")
+      set(tweak 1)
+      _markpeek_commit(${source_dir} hash time note commit_depends)
+      list(APPEND depends ${commit_depends})
+      if(hash)
+        _markpeek_utc(${time} "%Y%m%d" day)
+        _markpeek_utc(${time} "%Y-%m-%d" date)
+        string(SUBSTRING ${hash} 0 7 short)
+        set(version ${release}+git${day}.${short})
+        set(epoch ${time})
+      else()
+        set(version ${release}+dev)
       endif()
-    endforeach()
+    endif()
   endif()
-endmacro()
+  set(MARKPEEK_VERSION ${version} PARENT_SCOPE)
+  set(MARKPEEK_VERSION_TWEAK ${tweak} PARENT_SCOPE)
+  set(MARKPEEK_DATE "${date}" PARENT_SCOPE)
+  set(MARKPEEK_EPOCH "${epoch}" PARENT_SCOPE)
+  set(MARKPEEK_VERSION_NOTE "${note}" PARENT_SCOPE)
+  set(MARKPEEK_VERSION_DEPENDS "${depends}" PARENT_SCOPE)
+endfunction()
 
 # markpeek_version_check(SOURCE_DIR RELEASE): stops with a message unless
 # CHANGELOG.md agrees with project()'s version RELEASE: its first heading
@@ -118,24 +227,54 @@ function(markpeek_version_check source_dir release)
   endforeach()
 endfunction()
 
-# markpeek_unreleased(SOURCE_DIR OUT): the number of "- " items under
-# "## Unreleased"; stops unless that is CHANGELOG.md's first heading.
-function(markpeek_unreleased source_dir out)
+# markpeek_next(SOURCE_DIR RELEASE VERSION_OUT WHY_OUT): the release
+# after RELEASE that CONTRIBUTING.md's numbering rule gives the items under
+# "## Unreleased", and why: the major for an "- Incompatible:" item (a
+# listing or an exit status changed), else the minor for an "- Added:" or
+# "- Changed:" one, else the patch for "- Fixed:" items alone. Stops unless
+# that is CHANGELOG.md's first heading, holds an item, and every item is
+# of these kinds.
+function(markpeek_next source_dir release version_out why_out)
   file(STRINGS ${source_dir}/CHANGELOG.md lines REGEX "^(## |- )")
-  set(count "")
+  set(kinds "")
+  set(inside FALSE)
   foreach(line IN LISTS lines)
-    if(line STREQUAL "## Unreleased" AND count STREQUAL "")
-      set(count 0)
-    elseif(line MATCHES "^## ")
+    if(line STREQUAL "## Unreleased" AND NOT inside AND kinds STREQUAL "")
+      set(inside TRUE)
+    elseif(line MATCHES "^## " OR NOT inside)
       break()
-    elseif(NOT count STREQUAL "")
-      math(EXPR count "${count} + 1")
+    elseif(line MATCHES "^- (Incompatible|Added|Changed|Fixed): ")
+      list(APPEND kinds ${CMAKE_MATCH_1})
+    else()
+      message(FATAL_ERROR "CHANGELOG.md: an Unreleased item of no kind the numbering rule knows "
+                          "(Incompatible, Added, Changed, Fixed): '${line}'")
     endif()
   endforeach()
-  if(count STREQUAL "")
+  if(NOT inside)
     message(FATAL_ERROR "CHANGELOG.md does not start with '## Unreleased'")
+  elseif(kinds STREQUAL "")
+    message(FATAL_ERROR "CHANGELOG.md: the Unreleased section has no '- ' item")
   endif()
-  set(${out} ${count} PARENT_SCOPE)
+  string(REPLACE "." ";" parts ${release})
+  list(GET parts 0 major)
+  list(GET parts 1 minor)
+  list(GET parts 2 patch)
+  list(FIND kinds Incompatible incompatible)
+  list(FIND kinds Added added)
+  list(FIND kinds Changed changed)
+  if(incompatible GREATER -1)
+    math(EXPR major "${major} + 1")
+    set(${version_out} ${major}.0.0 PARENT_SCOPE)
+    set(${why_out} "the next major: an Incompatible item (a listing or an exit status changed)" PARENT_SCOPE)
+  elseif(added GREATER -1 OR changed GREATER -1)
+    math(EXPR minor "${minor} + 1")
+    set(${version_out} ${major}.${minor}.0 PARENT_SCOPE)
+    set(${why_out} "the next minor: an Added or Changed item, and no Incompatible one" PARENT_SCOPE)
+  else()
+    math(EXPR patch "${patch} + 1")
+    set(${version_out} ${major}.${minor}.${patch} PARENT_SCOPE)
+    set(${why_out} "the next patch: Fixed items alone" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # markpeek_release_as(SOURCE_DIR VERSION DATE): the first "## Unreleased"
@@ -235,35 +374,59 @@ function(markpeek_changelogs source_dir package_version maintainer release debia
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  # packaging/version's arguments are those after "--".
+  set(_markpeek_args "")
+  set(_markpeek_after FALSE)
+  math(EXPR _markpeek_last "${CMAKE_ARGC} - 1")
+  foreach(_markpeek_i RANGE ${_markpeek_last})
+    if(_markpeek_after)
+      list(APPEND _markpeek_args "${CMAKE_ARGV${_markpeek_i}}")
+    elseif(CMAKE_ARGV${_markpeek_i} STREQUAL "--")
+      set(_markpeek_after TRUE)
+    endif()
+  endforeach()
   get_filename_component(_markpeek_source ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
   file(STRINGS ${_markpeek_source}/CMakeLists.txt _markpeek_project REGEX "^project\\(markpeek VERSION ")
   if(NOT _markpeek_project MATCHES "^project\\(markpeek VERSION ([0-9]+\\.[0-9]+\\.[0-9]+)[ )]")
     message(FATAL_ERROR "version: no project(markpeek VERSION X.Y.Z ...) in CMakeLists.txt")
   endif()
   set(_markpeek_release ${CMAKE_MATCH_1})
-  if(NOT DEFINED PRINT OR PRINT STREQUAL "")
+  list(LENGTH _markpeek_args _markpeek_count)
+  set(_markpeek_print "")
+  if(_markpeek_count EQUAL 0)
     markpeek_version(${_markpeek_source} ${_markpeek_release})
     set(_markpeek_print ${MARKPEEK_VERSION})
-  elseif(PRINT STREQUAL "release")
-    set(_markpeek_print ${_markpeek_release})
-  elseif(PRINT STREQUAL "check")
+  elseif(_markpeek_args STREQUAL "--check")
     markpeek_version_check(${_markpeek_source} ${_markpeek_release})
     markpeek_version(${_markpeek_source} ${_markpeek_release})
     set(_markpeek_print "${MARKPEEK_VERSION}: CHANGELOG.md agrees with project()")
-  elseif(PRINT STREQUAL "date")
-    markpeek_version(${_markpeek_source} ${_markpeek_release})
-    if(NOT MARKPEEK_DATE)
-      message(FATAL_ERROR "version: no release headed '## VERSION (YYYY-MM-DD)' in CHANGELOG.md")
+  elseif(_markpeek_args STREQUAL "--epoch")
+    set(_markpeek_print "$ENV{SOURCE_DATE_EPOCH}")
+    if(_markpeek_print STREQUAL "")
+      markpeek_version(${_markpeek_source} ${_markpeek_release})
+      if(NOT MARKPEEK_EPOCH)
+        message(FATAL_ERROR "version: no release headed '## VERSION (YYYY-MM-DD)' in CHANGELOG.md to date the tree by")
+      endif()
+      set(_markpeek_print ${MARKPEEK_EPOCH})
     endif()
-    set(_markpeek_print ${MARKPEEK_DATE})
-  elseif(PRINT STREQUAL "unreleased")
-    markpeek_unreleased(${_markpeek_source} _markpeek_print)
-  elseif(PRINT STREQUAL "release-as" AND AS MATCHES "^([^ ]+) ([^ ]+)$")
+  elseif(_markpeek_args STREQUAL "--releases")
+    _markpeek_headings(${_markpeek_source} _markpeek_headings_list)
+    foreach(_markpeek_heading IN LISTS _markpeek_headings_list)
+      _markpeek_release("${_markpeek_heading}" _markpeek_v _markpeek_d)
+      if(_markpeek_v)
+        string(APPEND _markpeek_print "${_markpeek_v} ${_markpeek_d}\n")
+      endif()
+    endforeach()
+    string(REGEX REPLACE "\n$" "" _markpeek_print "${_markpeek_print}")
+  elseif(_markpeek_args STREQUAL "--next")
+    markpeek_next(${_markpeek_source} ${_markpeek_release} _markpeek_v _markpeek_why)
+    set(_markpeek_print "${_markpeek_v} ${_markpeek_why}")
+  elseif(_markpeek_count EQUAL 3 AND _markpeek_args MATCHES "^--release-as;([^;]+);([^;]+)$")
     markpeek_release_as(${_markpeek_source} ${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
     set(_markpeek_print "CHANGELOG.md: '## Unreleased' is now '## ${CMAKE_MATCH_1} (${CMAKE_MATCH_2})'")
   else()
-    message(FATAL_ERROR "version: PRINT is empty, release, check, date, unreleased or release-as "
-                        "(with AS=\"VERSION DATE\"), not '${PRINT}'")
+    message(FATAL_ERROR "usage: packaging/version [--check | --epoch | --releases | --next | "
+                        "--release-as VERSION DATE], not '${_markpeek_args}'")
   endif()
   # message() writes to the standard error; the scripts read the output.
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${_markpeek_print}")

@@ -46,11 +46,13 @@
 # bench/peers/run and reader of bench/peers/readers.
 # The platforms come from cmake/platforms.txt through .ci/platforms. Also,
 # no document writes a version of markpeek by hand, so that a release
-# changes none and a checkout of main (VERSION+dev) runs what they show:
-# a package's file name is a glob (markpeek_*.deb, markpeek-*.tar.gz),
-# and the newest release's number is in none of the user's and
-# contributor's documents (bench/README.md records the versions it
-# measured, and only its file names are checked). No line of README.md,
+# changes none and a checkout of main (VERSION+gitYYYYMMDD.HHHHHHH) runs
+# what they show: a package's file name is a glob (markpeek_*.deb,
+# markpeek-*.tar.gz), and no release's number of CHANGELOG.md's headings
+# is in the user's and contributor's documents (README.md,
+# CONTRIBUTING.md, packaging/README.md, packaging/windows/README.txt, the
+# manual and conformance/README.md; bench/README.md records the versions
+# it measured, and only its file names are checked). No line of README.md,
 # CONTRIBUTING.md or packaging/README.md is over 200 characters.
 set -uo pipefail
 src=$1
@@ -62,8 +64,8 @@ fail() {
   echo "$*"
 }
 
-# The newest release, which no document names.
-version=$(packaging/version --release) || exit 1
+# Every release of CHANGELOG.md, newest first, which no document names.
+releases=$(packaging/version --releases | cut -d' ' -f1) || exit 1
 packages=$(.ci/platforms --packages format name) || exit 1
 
 # list NAME: the packages of one list, one a line.
@@ -251,11 +253,15 @@ done < <(cat -- */CMakeLists.txt CMakeLists.txt | tr '\n' ' ' |
 while IFS=: read -r doc lineno name; do
   fail "$doc:$lineno: $name names a version by hand; a glob (markpeek-*) works in every tree"
 done < <(grep -noE 'markpeek[-_][0-9]+(\.[0-9]+)*' $docs packaging/windows/README.txt man/markpeek.1.in)
-# The release's number in prose, such as "$version+dev".
-pattern="(^|[^0-9.])${version//./\\.}"'([^0-9]|$)'
-while IFS=: read -r doc lineno _; do
-  fail "$doc:$lineno: names markpeek's version $version by hand; write VERSION, or let the build put it in"
-done < <(grep -nE "$pattern" README.md CONTRIBUTING.md packaging/README.md packaging/windows/README.txt man/markpeek.1.in)
+# A release's number in prose, such as "VERSION+dev" or "since VERSION":
+# none of the releases of CHANGELOG.md.
+for version in $releases; do
+  pattern="(^|[^0-9.])${version//./\\.}"'([^0-9]|$)'
+  while IFS=: read -r doc lineno _; do
+    fail "$doc:$lineno: names markpeek's version $version by hand; write VERSION, or let the build put it in"
+  done < <(grep -nE "$pattern" README.md CONTRIBUTING.md packaging/README.md packaging/windows/README.txt \
+    man/markpeek.1.in conformance/README.md)
+done
 
 # The user's and the contributor's documents are read as text, where a
 # line of paragraph length is a table cell that should be prose.
