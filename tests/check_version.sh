@@ -13,12 +13,15 @@
 #   new-release DATE            the patch for Fixed items, the minor for an
 #                               Added one, the major for an Incompatible
 #                               one; a VERSION not the rule's is refused
-# Prints each case's outcome; exits 1 on the first failure, 77 without git.
+# Prints each case's outcome; exits 1 on the first failure. Without git,
+# the cases of a work tree are left out, saying so, and the archive is
+# made by filling in cmake/commit as git archive does.
 #   check_version.sh SOURCE_DIR
 set -euo pipefail
 shopt -s inherit_errexit
 src=$(cd "$1" && pwd)
-command -v git >/dev/null || { echo "check_version: no git, which makes the scratch repositories; skipped"; exit 77; }
+have_git=1
+command -v git >/dev/null || have_git=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -56,6 +59,7 @@ tree() {
     [ "$2" = "## 1.1.0 (2026-12-25)" ] || printf '%s\n\n- Fixed: a fix.\n\n' "$2"
     printf '## 1.1.0 (2026-12-25)\n\n- Added: a feature.\n\n## 1.0.0 (2026-12-22)\n\n- Added: the tool.\n'
   } >"$1/CHANGELOG.md"
+  [ "$have_git" -eq 1 ] || return 0
   git -C "$1" init -q
   git -C "$1" add -A
   git -C "$1" commit -q -m scratch
@@ -90,16 +94,25 @@ expect "a released tree" "$(probe "$work/released")" "1.1.0 2026-12-25 $release_
 $release_midnight"
 
 tree "$work/dev" "## Unreleased"
-hash=$(git -C "$work/dev" rev-parse HEAD)
+if [ "$have_git" -eq 1 ]; then
+  hash=$(git -C "$work/dev" rev-parse HEAD)
+else
+  hash=0123456789abcdef0123456789abcdef01234567
+fi
 dev="1.1.0+git20270102.${hash:0:7}"
 wanted="$dev 2027-01-02 $commit_time 1
 $dev
 $commit_time"
-expect "a development tree with git" "$(probe "$work/dev")" "$wanted"
-expect "SOURCE_DATE_EPOCH given" "$(SOURCE_DATE_EPOCH=42 sh "$work/dev/packaging/version" --epoch)" 42
-
 mkdir "$work/archive"
-git -C "$work/dev" archive HEAD | tar -x -C "$work/archive"
+if [ "$have_git" -eq 1 ]; then
+  expect "a development tree with git" "$(probe "$work/dev")" "$wanted"
+  expect "SOURCE_DATE_EPOCH given" "$(SOURCE_DATE_EPOCH=42 sh "$work/dev/packaging/version" --epoch)" 42
+  git -C "$work/dev" archive HEAD | tar -x -C "$work/archive"
+else
+  echo "check_version: no git: the cases of a work tree are left out"
+  (cd "$work/dev" && tar -c -f - .) | tar -x -C "$work/archive"
+  printf '%s %s\n' "$hash" "$commit_time" >"$work/archive/cmake/commit"
+fi
 expect "its git archive without git" "$(probe "$work/archive" "$work/nogit")" "$wanted"
 
 dev_copy="1.1.0+dev 2026-12-25 $release_midnight 1 note
@@ -108,10 +121,12 @@ $release_midnight"
 mkdir "$work/copy"
 (cd "$work/dev" && tar -c --exclude=./.git -f - .) | tar -x -C "$work/copy"
 expect "a copy without git" "$(probe "$work/copy" "$work/nogit")" "$dev_copy"
-# Inside another repository's work tree, git's commit is that one's.
-mkdir "$work/dev/inner"
-(cd "$work/copy" && tar -c -f - .) | tar -x -C "$work/dev/inner"
-expect "a copy inside another work tree, with git" "$(probe "$work/dev/inner")" "$dev_copy"
+if [ "$have_git" -eq 1 ]; then
+  # Inside another repository's work tree, git's commit is that one's.
+  mkdir "$work/dev/inner"
+  (cd "$work/copy" && tar -c -f - .) | tar -x -C "$work/dev/inner"
+  expect "a copy inside another work tree, with git" "$(probe "$work/dev/inner")" "$dev_copy"
+fi
 
 # new-release DATE on the Unreleased items of each row: ITEMS|WANTED.
 while IFS='|' read -r items wanted; do
