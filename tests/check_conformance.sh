@@ -145,10 +145,13 @@ case \$1 in
 esac
 exec $command "\$1"
 EOF
+  # It needs 300 MiB on cases/one-point.wav, more than it is given: an
+  # allocation without end would find the same limit, but without the
+  # limit it would take the machine's memory.
   cat >"$work/hungry" <<EOF
 #!/usr/bin/env bash
 case \$1 in
-*/one-point.wav) exec perl -e 'my @a; push @a, "x" x 1e6 while 1' ;;
+*/one-point.wav) perl -e 'my \$x = "x" x \$ARGV[0]' 314572800 || exit ;;
 esac
 exec $command "\$1"
 EOF
@@ -196,6 +199,7 @@ EOF
   start suite hungry --memory-limit 100 "$work/hungry"
   start suite exits-124 "$work/exits-124"
   start suite explains "$work/explains"
+  start suite lenient "$work/exits-0"
   start suite markpeek "$@"
   wait
 
@@ -233,6 +237,10 @@ EOF
   expect exits-0 cases/count-larger.wav lenient
   expect exits-0 cases/empty.wav lenient
   expect exits-0 cases/one-point.wav right
+  expect lenient cases/count-larger.wav lenient
+  status lenient 1
+  grep -q '^5 cases: 4 right, 1 lenient, 0 refused, 0 wrong, 0 crashed, 0 timed out$' "$work/lenient.txt" ||
+    fail "the reader that exits 0 on the small suite: $(tail -n 2 "$work/lenient.txt")"
   # A crash is never a failure like another, after right points neither.
   expect crashes cases/count-larger.wav "crashed   cases/count-larger.wav: status 139, signal 11 (SIGSEGV)"
   expect crashes cases/empty.wav crashed
@@ -253,7 +261,7 @@ EOF
     [ -z "$state" ] || [ "${state#Z}" != "$state" ] ||
       { fail "the reader that stalls left $pid running ($state)"; kill -KILL "$pid"; }
   done
-  # Past the memory limit, perl's allocation fails and it says so.
+  # Past the memory limit, perl's allocation fails, and it says so.
   expect hungry cases/one-point.wav "refused   cases/one-point.wav: status 1; it said: Out of memory!"
   # 124 is a failure of the reader's own.
   expect exits-124 cases/one-point.wav "refused   cases/one-point.wav: status 124"
