@@ -265,7 +265,8 @@ EOF
   expect hungry cases/one-point.wav "refused   cases/one-point.wav: status 1; it said: Out of memory!"
   # 124 is a failure of the reader's own.
   expect exits-124 cases/one-point.wav "refused   cases/one-point.wav: status 124"
-  grep -q ' 0 timed out$' "$work/exits-124.txt" || fail "the reader that exits 124: $(tail -n 1 "$work/exits-124.txt")"
+  grep -q '^5 cases: 2 right, 0 lenient, 3 refused, 0 wrong, 0 crashed, 0 timed out$' "$work/exits-124.txt" ||
+    fail "the reader that exits 124: $(grep '^5 cases' "$work/exits-124.txt")"
   # The first line of stderr with something on it, without its control
   # characters.
   expect explains cases/one-point.wav \
