@@ -6,10 +6,10 @@
 # and fails when a kept file or the manifest differs from what they write
 # by one byte, or when conformance/cases/ holds a file they do not write,
 # or when the summary that conformance/README.md shows counts other cases;
-#   check_conformance.sh markpeek SOURCE_DIR WORK_DIR COMMAND [ARG...]
+#   check_conformance.sh markpeek SOURCE_DIR WORK_DIR [--memory-limit MIB] COMMAND [ARG...]
 # runs conformance/run against COMMAND (the built markpeek, after the
 # emulator of a cross build), which must be right on every case;
-#   check_conformance.sh judge SOURCE_DIR WORK_DIR COMMAND [ARG...]
+#   check_conformance.sh judge SOURCE_DIR WORK_DIR [--memory-limit MIB] COMMAND [ARG...]
 # gives conformance/judge a table of answers, each with the verdict it
 # must get, and runs conformance/run against readers made wrong from
 # COMMAND: one that drops the last point it lists, one that keeps only the
@@ -18,8 +18,9 @@
 # and burns CPU on another, one that allocates without end, one that
 # exits 124, one that explains its failure on stderr; and with wrong
 # command lines. Each must be judged as its fault shows, and
-# conformance/run exit as it promises. Both modes exit 77 (skipped)
-# without perl, which conformance/run needs.
+# conformance/run exit as it promises. --memory-limit is given to every
+# run of COMMAND (a sanitized build needs more than the default). Both
+# modes exit 77 (skipped) without perl, which conformance/run needs.
 set -uo pipefail
 mode=$1 src=$2 work=$3
 shift 3
@@ -67,6 +68,8 @@ markpeek)
   ;;
 judge)
   needs_perl
+  limits=()
+  [ "$1" != --memory-limit ] || { limits=("$1" "$2"); shift 2; }
   # The judge alone, a row per answer: the verdict it must get (the whole
   # line where the row gives a detail), the kind, the status, the points
   # held and the answer, both as printf's %b reads them.
@@ -191,16 +194,16 @@ EOF
     shift
     { bash "$run" "$@" >"$work/$name.txt" 2>&1; echo $? >"$work/$name.status"; } &
   }
-  start drops-last "$work/drops-last"
-  start one-per-id "$work/one-per-id"
-  start exits-0 "$work/exits-0"
-  start crashes "$work/crashes"
-  start suite stalls --time-limit 1 "$work/stalls"
+  start drops-last "${limits[@]}" "$work/drops-last"
+  start one-per-id "${limits[@]}" "$work/one-per-id"
+  start exits-0 "${limits[@]}" "$work/exits-0"
+  start crashes "${limits[@]}" "$work/crashes"
+  start suite stalls "${limits[@]}" --time-limit 1 "$work/stalls"
   start suite hungry --memory-limit 100 "$work/hungry"
   start suite exits-124 "$work/exits-124"
-  start suite explains "$work/explains"
-  start suite lenient "$work/exits-0"
-  start suite markpeek "$@"
+  start suite explains "${limits[@]}" "$work/explains"
+  start suite lenient "${limits[@]}" "$work/exits-0"
+  start suite markpeek "${limits[@]}" "$@"
   wait
 
   # expect NAME CASE RESULT: conformance/run judged the answer to CASE as
