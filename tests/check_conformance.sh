@@ -260,8 +260,9 @@ EOF
   # A zombie that init has yet to reap has ended all the same.
   read -ra pids <"$work/stalls.pids"
   for pid in "${pids[@]}"; do
-    state=$(ps -o stat= -p "$pid")
-    [ -z "$state" ] || [ "${state#Z}" != "$state" ] ||
+    state=
+    [ ! -r "/proc/$pid/stat" ] || read -r _ _ state _ <"/proc/$pid/stat"
+    [ -z "$state" ] || [ "$state" = Z ] ||
       { fail "the reader that stalls left $pid running ($state)"; kill -KILL "$pid"; }
   done
   # Past the memory limit, perl's allocation fails, and it says so.
@@ -290,6 +291,7 @@ beyond RIFF WAVE, 1 case: 0 right, 0 lenient, 1 refused, 0 wrong, 0 crashed, 0 t
     "2|run: cannot run no-such-reader: not found|no-such-reader"
     "2|run: unknown option --fast|--fast $1"
     "2|usage: conformance/run [--time-limit SECONDS] [--memory-limit MIB] COMMAND [ARG...]|"
+    "2|usage: conformance/run [--time-limit SECONDS] [--memory-limit MIB] COMMAND [ARG...]|--make"
   )
   for row in "${lines[@]}"; do
     IFS='|' read -r want said args <<<"$row"
