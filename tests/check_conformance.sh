@@ -113,20 +113,21 @@ judge)
     esac || fail "judge $kind, status $status, holding '$held', answered '$answer': $got, not $want"
   done
 
-  # The readers made wrong, each a script around the command.
+  # The readers made wrong, each a script around the command. They run at
+  # the same time, so none shares a file with another.
   command=$(printf '%q ' "$@")
   cat >"$work/drops-last" <<EOF
 #!/usr/bin/env bash
 status=0
-$command "\$1" >"$work/out" || status=\$?
-sed '\$d' "$work/out"
+$command "\$1" >"$work/drops-last.out" || status=\$?
+sed '\$d' "$work/drops-last.out"
 exit \$status
 EOF
   cat >"$work/one-per-id" <<EOF
 #!/usr/bin/env bash
 status=0
-$command "\$1" >"$work/out" || status=\$?
-awk -F: '!seen[\$1]++' "$work/out"
+$command "\$1" >"$work/one-per-id.out" || status=\$?
+awk -F: '!seen[\$1]++' "$work/one-per-id.out"
 exit \$status
 EOF
   cat >"$work/exits-0" <<EOF
