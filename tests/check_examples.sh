@@ -65,11 +65,14 @@ cp -R "$src/conformance" "$work/"
 # an upper-case name, which a loop without nocaseglob misses, a file with
 # no cue points and one without a cue chunk; and for the splitting
 # recipe, which must make no empty piece, the example with its second cue
-# point moved onto the third's 5512, written by make_example. The names
-# sort alike in every locale.
+# point moved onto the third's 5512, written by make_example; for the
+# recipe in seconds, the example with positions of 2^31 and 2^32 - 1,
+# which markpeek prints as negative numbers. The names sort alike in every
+# locale.
 cp "$src/fuzz/corpus/truncated.wav" "$work/samples/ALARM.WAV"
 cp "$src/examples/markers.wav" "$work/samples/bell.wav"
 cp "$src/conformance/writers/libsndfile-three.wav" "$work/samples/chime.wav"
+"$make_example" --large-positions "$work/samples/drone.wav" || exit 1
 "$make_example" --repeated-position "$work/samples/gong.wav" || exit 1
 cp "$src/fuzz/corpus/no-cue.wav" "$work/samples/hum.wav"
 cp "$src/fuzz/corpus/count-zero.wav" "$work/samples/silence.wav"
