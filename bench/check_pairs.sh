@@ -5,8 +5,10 @@
 # when there is none) and checks that it runs the two commands in turn,
 # warm-up pairs first, with a line of two times per timed pair; that a
 # status other than 0 from either command stops it with status 1 unless
-# --any-status is given; and that a command killed by a signal stops it
-# either way.
+# --any-status is given; that a command killed by a signal stops it
+# either way; that the first column is the first command's time; that
+# what the commands print is not in its output; and that a failed write
+# of its own output ends it with a status other than 0.
 set -u
 cc=${CC:-cc}
 command -v "$cc" >/dev/null 2>&1 || { echo "check_pairs: no C compiler ($cc); skipped"; exit 77; }
@@ -50,6 +52,31 @@ check 0 2 2 1 sh -c "echo a >>'$log'" -- sh -c "echo b >>'$log'"
 order=$(tr -d '\n' <"$log")
 if [ "$order" != ababab ]; then
   echo "check_pairs: the runs came in the order $order, not ababab"
+  failures=$((failures + 1))
+fi
+
+# The columns are the commands' times in the order given: a run of 50 ms
+# and one of next to nothing, each way round.
+for order in slow fast; do
+  if [ "$order" = slow ]; then
+    check 0 3 3 0 sleep 0.05 -- true
+  else
+    check 0 3 3 0 true -- sleep 0.05
+  fi
+  if ! awk -v order="$order" '($1 > $2) != (order == "slow") { exit 1 }' "$dir/out.txt"; then
+    echo "check_pairs: with the $order command first, the times were not in its order:"
+    sed 's/^/  /' "$dir/out.txt"
+    failures=$((failures + 1))
+  fi
+done
+
+# What the commands print, here a line like a pair's times, does not
+# reach its output.
+check 0 2 2 1 echo 1 2 -- echo 3 4
+
+# A failed write of its output, buffered to the end, is not ignored.
+if "$pairs" 2 0 true -- true >/dev/full 2>"$dir/err.txt"; then
+  echo "check_pairs: pairs 2 0 true -- true >/dev/full ended with status 0"
   failures=$((failures + 1))
 fi
 
