@@ -57,7 +57,8 @@ files)
   cases=$(grep -v '^#' "$src/conformance/manifest.tsv" | grep -cv '^beyond/')
   shown=$(sed -n 's/^    \([0-9]*\) cases: .*/\1/p' "$src/conformance/README.md")
   [ "$shown" = "$cases" ] ||
-    fail "conformance/README.md shows a summary of '$shown' cases; manifest.tsv has $cases outside beyond/"
+    fail "conformance/README.md shows a summary of '$shown' cases; manifest.tsv has $cases outside beyond/: run bench/peers/conformance --update"
+  [ "$failures" -eq 0 ] || echo "to write the files and the manifest again, run from the source folder: $1 conformance"
   ;;
 markpeek)
   needs_perl
