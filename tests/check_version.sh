@@ -15,11 +15,13 @@
 #                               one; a VERSION not the rule's is refused
 # Prints each case's outcome; exits 1 on the first failure. Without git,
 # the cases of a work tree are left out, saying so, and the archive is
-# made by filling in cmake/commit as git archive does.
+# made by filling in cmake/commit as git archive does. Without perl, which
+# new-release's checks need, it is skipped (77).
 #   check_version.sh SOURCE_DIR
 set -euo pipefail
 shopt -s inherit_errexit
 src=$(cd "$1" && pwd)
+command -v perl >/dev/null || { echo "check_version: skipped: it needs perl"; exit 77; }
 have_git=1
 command -v git >/dev/null || have_git=0
 work=$(mktemp -d)
