@@ -56,6 +56,9 @@ tree() {
   (cd "$src" && tar -c --exclude=./build --exclude=./dist --exclude=./.git --exclude=./node_modules -f - .) |
     tar -x -C "$1" -f -
   sed -i 's/^project(markpeek VERSION [0-9.]*/project(markpeek VERSION 1.1.0/' "$1/CMakeLists.txt"
+  # The source may be a git archive, whose cmake/commit names its own
+  # commit: each scratch tree starts from the file as git keeps it.
+  printf '%s\n' '$Format:%H %ct$' >"$1/cmake/commit"
   {
     printf '# Changes in markpeek\n\n'
     [ "$2" = "## 1.1.0 (2026-12-25)" ] || printf '%s\n\n- Fixed: a fix.\n\n' "$2"
