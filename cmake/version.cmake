@@ -34,7 +34,7 @@
 function(_markpeek_headings source_dir out)
   set(headings "")
   if(EXISTS ${source_dir}/CHANGELOG.md)
-    file(STRINGS ${source_dir}/CHANGELOG.md headings REGEX "^## ")
+    file(STRINGS ${source_dir}/CHANGELOG.md headings REGEX "^## " ENCODING UTF-8)
   endif()
   set(${out} "${headings}" PARENT_SCOPE)
 endfunction()
@@ -235,7 +235,7 @@ endfunction()
 # that is CHANGELOG.md's first heading, holds an item, and every item is
 # of these kinds.
 function(markpeek_next source_dir release version_out why_out)
-  file(STRINGS ${source_dir}/CHANGELOG.md lines REGEX "^(## |- )")
+  file(STRINGS ${source_dir}/CHANGELOG.md lines REGEX "^(## |- )" ENCODING UTF-8)
   set(kinds "")
   set(inside FALSE)
   foreach(line IN LISTS lines)
@@ -323,7 +323,9 @@ function(_markpeek_day day debian_out rpm_out)
 endfunction()
 
 function(markpeek_changelogs source_dir package_version maintainer release debian_out rpm_out)
-  file(STRINGS ${source_dir}/CHANGELOG.md lines)
+  # CHANGELOG.md is UTF-8; without ENCODING, file(STRINGS) would end a
+  # line at its first byte above 127 (the "µ" of µ-law).
+  file(STRINGS ${source_dir}/CHANGELOG.md lines ENCODING UTF-8)
   set(debian "")
   set(rpm "")
   set(version "")
