@@ -265,8 +265,11 @@ EOF
     [ -z "$state" ] || [ "$state" = Z ] ||
       { fail "the reader that stalls left $pid running ($state)"; kill -KILL "$pid"; }
   done
-  # Past the memory limit, perl's allocation fails, and it says so.
-  expect hungry cases/one-point.wav "refused   cases/one-point.wav: status 1; it said: Out of memory!"
+  # Past the memory limit, perl's allocation fails, and it says so, in
+  # words that differ between perl's versions.
+  line=$(grep -E '^[a-z ]{9} cases/one-point.wav(:|$)' "$work/hungry.txt")
+  [[ $line == "refused   cases/one-point.wav: status 1; it said: Out of memory"* ]] ||
+    fail "the reader that hungry: cases/one-point.wav is not refused with perl's \"Out of memory\": $line"
   # 124 is a failure of the reader's own.
   expect exits-124 cases/one-point.wav "refused   cases/one-point.wav: status 124"
   grep -q '^5 cases: 2 right, 0 lenient, 3 refused, 0 wrong, 0 crashed, 0 timed out$' "$work/exits-124.txt" ||
